@@ -186,7 +186,7 @@ QString ObjectReader::pathOf(QStringView key) const
 {
     if (m_path.isEmpty())
         return key.toString();
-    return m_path + QLatin1Char('.') + key;
+    return m_path + QLatin1Char('.') + key.toString();
 }
 
 bool ObjectReader::has(QStringView key) const
