@@ -19,7 +19,7 @@ public:
     static constexpr std::array<Value, 3> allCases{looksTheSame, smaller, smallest};
     static constexpr std::array<const char16_t *, 3> rawValues{u"looksTheSame", u"smaller", u"smallest"};
 
-    constexpr Quality(Value v) : RawEnum(v) {}
+    constexpr Quality(Value v = looksTheSame) : RawEnum(v) {}
     constexpr operator Value() const { return Value(index()); }
 
     QString title() const;
@@ -38,7 +38,7 @@ public:
     static constexpr double gentleWorkSeconds = 60;
     static constexpr double gentleRestSeconds = 120;
 
-    constexpr SpeedMode(Value v) : RawEnum(v) {}
+    constexpr SpeedMode(Value v = fast) : RawEnum(v) {}
     constexpr operator Value() const { return Value(index()); }
 
     QString title() const;
@@ -54,7 +54,7 @@ public:
     static constexpr std::array<Value, 3> allCases{early, normal, late};
     static constexpr std::array<const char16_t *, 3> rawValues{u"early", u"normal", u"late"};
 
-    constexpr HeatLevel(Value v) : RawEnum(v) {}
+    constexpr HeatLevel(Value v = normal) : RawEnum(v) {}
     constexpr operator Value() const { return Value(index()); }
 
     QString title() const;
@@ -67,13 +67,13 @@ public:
     static constexpr std::array<Value, 2> allCases{trash, deleteAfterCheck};
     static constexpr std::array<const char16_t *, 2> rawValues{u"trash", u"deleteAfterCheck"};
 
-    constexpr OriginalsChoice(Value v) : RawEnum(v) {}
+    constexpr OriginalsChoice(Value v = trash) : RawEnum(v) {}
     constexpr operator Value() const { return Value(index()); }
 };
 
 struct ConversionSettings {
     Quality quality;
-    bool shrink4K;   // reduce videos whose short side is above 1080 to a short side of 1080
+    bool shrink4K = false; // reduce videos whose short side is above 1080 to a short side of 1080
     SpeedMode speed;
     HeatLevel heat;
     OriginalsChoice originals;

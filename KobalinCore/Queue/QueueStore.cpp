@@ -1,0 +1,115 @@
+#include "Queue/QueueStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace kbl {
+
+namespace {
+
+constexpr QFileDevice::Permissions privateFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+std::optional<QByteArray> readWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+QString QueueStore::defaultDirectory()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty()) // never a shared name in the common temporary folder
+        return QDir::tempPath() + QStringLiteral("/Kobalin-") + QString::number(::getuid());
+    return base + QStringLiteral("/Kobalin");
+}
+
+QueueStore::QueueStore(const QString &directory)
+    : m_url(QDir(directory).filePath(QStringLiteral("queue.json")))
+{
+    const QDir dir(directory);
+    if (!dir.exists()) {
+        QDir().mkpath(QFileInfo(dir.absolutePath()).path());
+        QDir().mkdir(dir.absolutePath(), privateFolder);
+    }
+}
+
+std::optional<QueueFile> QueueStore::load()
+{
+    QMutexLocker locker(&m_lock);
+    const auto bytes = readWhole(m_url);
+    if (!bytes) {
+        m_fileKnownGood = !QFileInfo::exists(m_url);
+        return std::nullopt;
+    }
+    auto decoded = QueueFile::decode(*bytes);
+    m_fileKnownGood = decoded.hasValue();
+    if (!decoded)
+        return std::nullopt;
+    return std::move(*decoded);
+}
+
+bool QueueStore::setAsideUnreadableFile()
+{
+    if (m_fileKnownGood || !QFileInfo::exists(m_url))
+        return true;
+    if (const auto bytes = readWhole(m_url); bytes && QueueFile::decode(*bytes))
+        return true;
+    // QFile::rename never replaces an existing file: count up until a name is free.
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = m_url + (n == 1 ? QStringLiteral(".unreadable") : QStringLiteral(".unreadable-%1").arg(n));
+        if (!QFileInfo::exists(aside) && QFile::rename(m_url, aside))
+            return true;
+    }
+    return false;
+}
+
+void QueueStore::save(const std::optional<QueueFile> &batch)
+{
+    QMutexLocker locker(&m_lock);
+    if (!setAsideUnreadableFile())
+        return; // keep the unreadable file rather than lose what it records
+    if (!batch) {
+        QFile::remove(m_url);
+        m_fileKnownGood = true;
+        return;
+    }
+    const auto bytes = batch->encode();
+    if (!bytes)
+        return; // the previous file stays as it was
+    QSaveFile file(m_url);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.setPermissions(privateFile);
+    if (file.write(*bytes) != bytes->size()) {
+        file.cancelWriting();
+        return;
+    }
+    if (file.commit())
+        m_fileKnownGood = true;
+}
+
+QueueFile QueueStore::recovery(const QueueFile &batch)
+{
+    QueueFile copy = batch;
+    for (QueueItem &item : copy.items)
+        if (item.state == ItemState::converting)
+            item.state = ItemState::waiting;
+    return copy;
+}
+
+} // namespace kbl
