@@ -76,7 +76,8 @@ private:
 using ClearedOutputs = QHash<QString, OutputRef>; // item id → where its new video now is
 
 // The seam between the rest of the system and the places videos come from. Asynchronous
-// operations run their slow work off the calling thread.
+// operations run their slow work off the calling thread; they take their arguments by value,
+// since a coroutine outlives the caller's temporaries.
 class MediaLibrary {
 public:
     virtual ~MediaLibrary() = default;
@@ -86,16 +87,16 @@ public:
     // Videos of at least `minimumBytes`; `found` gets the running count, from any thread.
     virtual QCoro::Task<Expected<QList<VideoItem>, LibraryError>> scan(qint64 minimumBytes,
                                                                         std::function<void(qint64)> found) = 0;
-    virtual QCoro::Task<Expected<PreparedSource, LibraryError>> prepareSource(const QueueItem &item) = 0;
+    virtual QCoro::Task<Expected<PreparedSource, LibraryError>> prepareSource(QueueItem item) = 0;
     // A path that does not exist yet, in a place this library owns and cleans.
     virtual QString workURL(const QueueItem &item, const QString &fileExtension) = 0;
-    virtual QCoro::Task<Expected<OutputRef, LibraryError>> save(const QString &workFile, const QueueItem &item) = 0;
-    virtual QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(const QList<QueueItem> &items,
+    virtual QCoro::Task<Expected<OutputRef, LibraryError>> save(QString workFile, QueueItem item) = 0;
+    virtual QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(QList<QueueItem> items,
                                                                                OriginalsChoice choice) = 0;
     // Free bytes where the item's new file goes; 0 means no room. Must answer at once.
     virtual qint64 freeSpace(const QueueItem &item) = 0;
     virtual void removeWorkFiles() = 0;
-    virtual QCoro::Task<std::optional<QImage>> thumbnail(const SourceRef &ref, qint64 maxPixels) = 0;
+    virtual QCoro::Task<std::optional<QImage>> thumbnail(SourceRef ref, qint64 maxPixels) = 0;
 };
 
 // Finds the library that owns a reference; earlier libraries win.

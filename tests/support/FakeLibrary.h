@@ -21,22 +21,22 @@ public:
     {
         co_return scanResult;
     }
-    QCoro::Task<Expected<PreparedSource, LibraryError>> prepareSource(const QueueItem &item) override
+    QCoro::Task<Expected<PreparedSource, LibraryError>> prepareSource(QueueItem item) override
     {
         co_return PreparedSource(item.sourceRef.filePath().value_or(QString()));
     }
     QString workURL(const QueueItem &item, const QString &ext) override { return item.id + QLatin1Char('.') + ext; }
-    QCoro::Task<Expected<OutputRef, LibraryError>> save(const QString &work, const QueueItem &) override
+    QCoro::Task<Expected<OutputRef, LibraryError>> save(QString work, QueueItem) override
     {
         co_return OutputRef::file(work);
     }
-    QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(const QList<QueueItem> &, OriginalsChoice) override
+    QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(QList<QueueItem>, OriginalsChoice) override
     {
         co_return ClearedOutputs{};
     }
     qint64 freeSpace(const QueueItem &) override { return free; }
     void removeWorkFiles() override { ++removeWorkFilesCalls; }
-    QCoro::Task<std::optional<QImage>> thumbnail(const SourceRef &, qint64) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QImage>> thumbnail(SourceRef, qint64) override { co_return std::nullopt; }
 
     Expected<QList<VideoItem>, LibraryError> scanResult = QList<VideoItem>{};
     qint64 free = 0;

@@ -1,0 +1,259 @@
+#include "Media/FrameGrabber.h"
+
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kbl::media {
+
+namespace {
+
+constexpr int decoderThreads = 4;
+constexpr int maxBadPackets = 64;
+constexpr double maxSide = 65535.0;
+
+int swsColourspace(AVColorSpace space, int height)
+{
+    switch (space) {
+    case AVCOL_SPC_BT709: return SWS_CS_ITU709;
+    case AVCOL_SPC_FCC: return SWS_CS_FCC;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M: return SWS_CS_ITU601;
+    case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
+    default: return height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    }
+}
+
+// The track's transform snapped to a quarter turn, possibly mirrored; a transform that is not
+// axis-aligned falls back to its rotation alone.
+QTransform uprightTransform(const AffineTransform &t)
+{
+    auto unitRound = [](double v, double length) { return length > 0 ? std::lround(v / length) : 0L; };
+    const double row1 = std::hypot(t.a, t.b);
+    const double row2 = std::hypot(t.c, t.d);
+    const long a = unitRound(t.a, row1), b = unitRound(t.b, row1);
+    const long c = unitRound(t.c, row2), d = unitRound(t.d, row2);
+    const bool axisAligned = a * b == 0 && c * d == 0 && std::labs(a * d - b * c) == 1;
+    if (axisAligned)
+        return QTransform(a, b, c, d, 0, 0);
+    QTransform turn;
+    turn.rotate(rotationDegrees(t));
+    return turn;
+}
+
+double frameSeconds(const AVFrame *frame, AVRational timeBase)
+{
+    std::int64_t ts = frame->best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE)
+        ts = frame->pts;
+    if (ts == AV_NOPTS_VALUE || timeBase.num <= 0 || timeBase.den <= 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return static_cast<double>(ts) * av_q2d(timeBase);
+}
+
+} // namespace
+
+QSize fittedSize(double width, double height, std::int64_t maxPixels)
+{
+    if (!(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0))
+        return {};
+    double scale = std::min({1.0, maxSide / width, maxSide / height});
+    if (maxPixels > 0) {
+        const double box = static_cast<double>(maxPixels);
+        scale = std::min({scale, box / width, box / height});
+    }
+    const auto side = [scale](double v) { return static_cast<int>(std::clamp<long long>(std::llround(v * scale), 1, 65535)); };
+    return {side(width), side(height)};
+}
+
+FrameGrabber::FrameGrabber(MediaFile &file, int streamIndex) : m_file(file)
+{
+    for (const Track &t : file.tracks()) {
+        if (t.type == TrackType::Picture && (streamIndex < 0 || t.index == streamIndex)) {
+            m_track = &t;
+            break;
+        }
+    }
+}
+
+FrameGrabber::~FrameGrabber() = default;
+
+bool FrameGrabber::openDecoder(MediaError &error)
+{
+    if (m_decoder)
+        return true;
+    const AVStream *st = m_file.formatContext()->streams[m_track->index];
+    const AVCodec *codec = avcodec_find_decoder(st->codecpar->codec_id);
+    if (!codec) {
+        error = {AVERROR_DECODER_NOT_FOUND, QStringLiteral("there is no decoder for its pictures")};
+        return false;
+    }
+    av::CodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx) {
+        error = {AVERROR(ENOMEM), failureText(AVERROR(ENOMEM))};
+        return false;
+    }
+    if (const int rc = avcodec_parameters_to_context(ctx.get(), st->codecpar); rc < 0) {
+        error = {rc, failureText(rc)};
+        return false;
+    }
+    ctx->pkt_timebase = st->time_base;
+    ctx->thread_count = decoderThreads;
+    ctx->thread_type = FF_THREAD_SLICE; // frame threading delays the first picture
+    if (const int rc = avcodec_open2(ctx.get(), codec, nullptr); rc < 0) {
+        error = {rc, failureText(rc)};
+        return false;
+    }
+    m_decoder = std::move(ctx);
+    return true;
+}
+
+std::optional<GrabbedFrame> FrameGrabber::frameAt(const GrabRequest &request, MediaError *errorOut)
+{
+    MediaError error;
+    auto fail = [&](MediaError e) -> std::optional<GrabbedFrame> {
+        if (errorOut)
+            *errorOut = std::move(e);
+        return std::nullopt;
+    };
+    if (!m_file.isOpen())
+        return fail(m_file.error());
+    if (!m_track)
+        return fail({AVERROR_STREAM_NOT_FOUND, QStringLiteral("it has no picture track")});
+    if (!openDecoder(error))
+        return fail(error);
+
+    AVFormatContext *fc = m_file.formatContext();
+    AVStream *st = fc->streams[m_track->index];
+    for (unsigned i = 0; i < fc->nb_streams; ++i)
+        fc->streams[i]->discard = static_cast<int>(i) == m_track->index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+
+    const double t = std::isfinite(request.time) ? request.time : 0.0;
+    const double low = t - (std::isfinite(request.toleranceBefore) ? std::max(0.0, request.toleranceBefore) : 0.0);
+    const double high = t + (std::isfinite(request.toleranceAfter) ? std::max(0.0, request.toleranceAfter) : 0.0);
+    const double ticks = t / av_q2d(st->time_base);
+    const std::int64_t target = std::isfinite(ticks)
+        ? static_cast<std::int64_t>(std::clamp(ticks, -9.0e18, 9.0e18))
+        : 0;
+    if (av_seek_frame(fc, st->index, target, AVSEEK_FLAG_BACKWARD) < 0)
+        avformat_seek_file(fc, st->index, std::numeric_limits<std::int64_t>::min(), target,
+                           std::numeric_limits<std::int64_t>::max(), 0);
+    avcodec_flush_buffers(m_decoder.get());
+
+    av::PacketPtr packet = av::makePacket();
+    av::FramePtr frame = av::makeFrame();
+    av::FramePtr previous = av::makeFrame();
+    if (!packet || !frame || !previous)
+        return fail({AVERROR(ENOMEM), failureText(AVERROR(ENOMEM))});
+    bool havePrevious = false;
+    double previousTime = 0;
+    double previousEnd = 0;
+    bool draining = false;
+    int badPackets = 0;
+
+    for (;;) {
+        int rc = avcodec_receive_frame(m_decoder.get(), frame.get());
+        if (rc == 0) {
+            const double time = frameSeconds(frame.get(), st->time_base);
+            if (std::isnan(time) || (time >= low && time <= high))
+                return convert(frame.get(), std::isnan(time) ? t : time, request, errorOut ? *errorOut : error);
+            if (time > high) {
+                // The frame before this one is on screen through the whole window.
+                if (havePrevious)
+                    return convert(previous.get(), previousTime, request, errorOut ? *errorOut : error);
+                break;
+            }
+            av_frame_unref(previous.get());
+            av_frame_move_ref(previous.get(), frame.get());
+            havePrevious = true;
+            previousTime = time;
+            previousEnd = time + static_cast<double>(std::max<std::int64_t>(0, previous->pkt_duration)) * av_q2d(st->time_base);
+            continue;
+        }
+        if (rc == AVERROR_EOF || draining)
+            break;
+        if (rc != AVERROR(EAGAIN))
+            return fail({rc, failureText(rc)});
+
+        rc = av_read_frame(fc, packet.get());
+        if (rc == AVERROR_EXIT)
+            return fail({rc, failureText(rc)});
+        if (rc < 0) {
+            draining = true;
+            avcodec_send_packet(m_decoder.get(), nullptr);
+            continue;
+        }
+        if (packet->stream_index == st->index) {
+            rc = avcodec_send_packet(m_decoder.get(), packet.get());
+            if (rc == AVERROR(ENOMEM)) {
+                av_packet_unref(packet.get());
+                return fail({rc, failureText(rc)});
+            }
+            badPackets = rc < 0 ? badPackets + 1 : 0;
+        }
+        av_packet_unref(packet.get());
+        if (badPackets > maxBadPackets)
+            return fail({AVERROR_INVALIDDATA, QStringLiteral("its pictures can't be decoded")});
+    }
+    if (havePrevious && previousEnd > low)
+        return convert(previous.get(), previousTime, request, errorOut ? *errorOut : error);
+    return fail({AVERROR(ERANGE), QStringLiteral("there is no picture near that time")});
+}
+
+std::optional<GrabbedFrame> FrameGrabber::convert(const AVFrame *frame, double time, const GrabRequest &request,
+                                                  MediaError &error)
+{
+    const int w = frame->width;
+    const int h = frame->height;
+    if (w <= 0 || h <= 0) {
+        error = {AVERROR_INVALIDDATA, QStringLiteral("its pictures can't be decoded")};
+        return std::nullopt;
+    }
+    AVRational sar = frame->sample_aspect_ratio;
+    if (sar.num <= 0 || sar.den <= 0)
+        sar = m_file.formatContext()->streams[m_track->index]->codecpar->sample_aspect_ratio;
+    const double aspect = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
+
+    QTransform turn;
+    if (request.appliesPreferredTransform)
+        turn = uprightTransform(m_track->preferredTransform);
+    const bool swapsSides = turn.m11() == 0;
+    const double shownWidth = swapsSides ? h : w * aspect;
+    const double shownHeight = swapsSides ? w * aspect : h;
+    const QSize shown = fittedSize(shownWidth, shownHeight, request.maxPixels);
+    if (shown.isEmpty()) {
+        error = {AVERROR_INVALIDDATA, QStringLiteral("its pictures can't be decoded")};
+        return std::nullopt;
+    }
+    const QSize scaled = swapsSides ? shown.transposed() : shown;
+
+    av::SwsContextPtr sws(sws_getContext(w, h, static_cast<AVPixelFormat>(frame->format), scaled.width(),
+                                         scaled.height(), AV_PIX_FMT_RGB0, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!sws) {
+        error = {AVERROR(EINVAL), QStringLiteral("its pictures can't be converted")};
+        return std::nullopt;
+    }
+    const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
+    sws_setColorspaceDetails(sws.get(), sws_getCoefficients(swsColourspace(frame->colorspace, h)), fullRange ? 1 : 0,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+
+    QImage image(scaled, QImage::Format_RGBX8888);
+    if (image.isNull()) {
+        error = {AVERROR(ENOMEM), failureText(AVERROR(ENOMEM))};
+        return std::nullopt;
+    }
+    std::uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    if (sws_scale(sws.get(), frame->data, frame->linesize, 0, h, planes, strides) <= 0) {
+        error = {AVERROR(EINVAL), QStringLiteral("its pictures can't be converted")};
+        return std::nullopt;
+    }
+    if (!turn.isIdentity())
+        image = image.transformed(turn);
+    return GrabbedFrame{std::move(image), time};
+}
+
+} // namespace kbl::media

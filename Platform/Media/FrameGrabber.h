@@ -1,0 +1,52 @@
+#pragma once
+
+// Still pictures from a picture track: seek to the key frame before the asked time, decode until a
+// frame within the tolerance, optionally turn it upright, scale it into a box.
+
+#include "Media/MediaFile.h"
+
+#include <QImage>
+#include <optional>
+
+namespace kbl::media {
+
+struct GrabRequest {
+    double time = 0;            // seconds on the movie's timeline
+    double toleranceBefore = 0; // seconds
+    double toleranceAfter = 0;
+    bool appliesPreferredTransform = false; // turn and mirror as the track's transform says
+    std::int64_t maxPixels = 0; // fit into maxPixels × maxPixels keeping the aspect; 0 = full size
+};
+
+struct GrabbedFrame {
+    QImage image;     // RGBX8888
+    double time = 0;  // seconds, the frame's presentation time
+};
+
+// The box a picture of width × height is scaled into: never enlarged, each side at least 1.
+QSize fittedSize(double width, double height, std::int64_t maxPixels);
+
+class FrameGrabber {
+public:
+    // Grabs from the file's first picture track, or from the track with the given stream index.
+    // The file must outlive the grabber and is read only through it meanwhile.
+    explicit FrameGrabber(MediaFile &file, int streamIndex = -1);
+    ~FrameGrabber();
+    FrameGrabber(const FrameGrabber &) = delete;
+    FrameGrabber &operator=(const FrameGrabber &) = delete;
+
+    // The frame shown at some time within [time − toleranceBefore, time + toleranceAfter] (the
+    // first such frame decoded), or none with the reason in `error`.
+    std::optional<GrabbedFrame> frameAt(const GrabRequest &request, MediaError *error = nullptr);
+
+private:
+    bool openDecoder(MediaError &error);
+    std::optional<GrabbedFrame> convert(const AVFrame *frame, double time, const GrabRequest &request,
+                                        MediaError &error);
+
+    MediaFile &m_file;
+    const Track *m_track = nullptr;
+    av::CodecContextPtr m_decoder;
+};
+
+} // namespace kbl::media

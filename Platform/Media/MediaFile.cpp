@@ -1,0 +1,486 @@
+#include "Media/MediaFile.h"
+
+#include "Media/ParameterSets.h"
+
+extern "C" {
+#include <libavutil/display.h>
+}
+
+#include <QFile>
+#include <algorithm>
+#include <iterator>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <numbers>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kbl::media {
+
+namespace {
+
+// Frame rates and frame durations outside these bounds are treated as unknown.
+constexpr double maxFrameRate = 1000.0;
+constexpr double minFrameSeconds = 1.0 / maxFrameRate;
+constexpr int ioBufferSize = 64 * 1024;
+
+double finiteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
+double seconds(std::int64_t ticks, AVRational timeBase)
+{
+    if (ticks == AV_NOPTS_VALUE || timeBase.num <= 0 || timeBase.den <= 0)
+        return 0.0;
+    return finiteOrZero(static_cast<double>(ticks) * av_q2d(timeBase));
+}
+
+double plausibleRate(AVRational rate)
+{
+    if (rate.num <= 0 || rate.den <= 0)
+        return 0.0;
+    const double value = av_q2d(rate);
+    return std::isfinite(value) && value <= maxFrameRate ? value : 0.0;
+}
+
+std::uint32_t mostSignificantFirst(std::uint32_t codecTag)
+{
+    return ((codecTag & 0xFFu) << 24) | ((codecTag & 0xFF00u) << 8) | ((codecTag >> 8) & 0xFF00u) | (codecTag >> 24);
+}
+
+template <class T>
+std::optional<T> sideData(const AVStream *stream, AVPacketSideDataType type)
+{
+    size_t size = 0;
+    const std::uint8_t *data = av_stream_get_side_data(stream, type, &size);
+    if (!data || size < sizeof(T))
+        return std::nullopt;
+    T value;
+    std::memcpy(&value, data, sizeof(T));
+    return value;
+}
+
+// Shortest positive gap between consecutive sample times in the stream's index.
+std::optional<double> shortestSampleGap(AVStream *stream)
+{
+    const int count = avformat_index_get_entries_count(stream);
+    std::optional<std::int64_t> previous;
+    std::int64_t shortest = std::numeric_limits<std::int64_t>::max();
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry *entry = avformat_index_get_entry(stream, i);
+        if (!entry || (entry->flags & AVINDEX_DISCARD_FRAME) || entry->timestamp == AV_NOPTS_VALUE)
+            continue;
+        if (previous && entry->timestamp > *previous)
+            shortest = std::min(shortest, entry->timestamp - *previous);
+        previous = entry->timestamp;
+    }
+    if (shortest == std::numeric_limits<std::int64_t>::max())
+        return std::nullopt;
+    return seconds(shortest, stream->time_base);
+}
+
+// The container's rate, else the PCM rate, else the track's bytes over its duration.
+double estimatedDataRate(AVStream *stream, double trackSeconds)
+{
+    const AVCodecParameters *par = stream->codecpar;
+    if (par->bit_rate > 0)
+        return static_cast<double>(par->bit_rate);
+    if (const int bits = av_get_bits_per_sample(par->codec_id);
+        bits > 0 && par->sample_rate > 0 && par->ch_layout.nb_channels > 0)
+        return static_cast<double>(bits) * par->sample_rate * par->ch_layout.nb_channels;
+    if (!(trackSeconds > 0))
+        return 0.0;
+    double bytes = 0;
+    const int count = avformat_index_get_entries_count(stream);
+    for (int i = 0; i < count; ++i) {
+        if (const AVIndexEntry *entry = avformat_index_get_entry(stream, i))
+            bytes += entry->size;
+    }
+    return finiteOrZero(bytes * 8.0 / trackSeconds);
+}
+
+VideoFormatDescription describe(const AVCodecParameters *par)
+{
+    VideoFormatDescription format;
+    format.mediaSubtype = mostSignificantFirst(par->codec_tag);
+    format.width = par->width;
+    format.height = par->height;
+    if (par->bits_per_coded_sample > 0)
+        format.depth = par->bits_per_coded_sample;
+    const QByteArray extradata = par->extradata && par->extradata_size > 0
+        ? QByteArray(reinterpret_cast<const char *>(par->extradata), par->extradata_size)
+        : QByteArray();
+    if (par->codec_id == AV_CODEC_ID_HEVC && !extradata.isEmpty() && extradata[0] == 1) {
+        format.hvcC = extradata;
+        format.bitsPerComponent = hevcLumaBitDepth(extradata);
+    } else if (par->codec_id == AV_CODEC_ID_H264) {
+        format.bitsPerComponent = avcLumaBitDepth(extradata);
+    }
+    if (!format.bitsPerComponent && par->bits_per_raw_sample > 0)
+        format.bitsPerComponent = par->bits_per_raw_sample;
+    format.colour = {par->color_primaries, par->color_trc, par->color_space, par->color_range};
+    return format;
+}
+
+Track readTrack(AVStream *st)
+{
+    const AVCodecParameters *par = st->codecpar;
+    Track t;
+    t.index = st->index;
+    t.trackId = st->id;
+    t.codecId = par->codec_id;
+    t.timeBase = st->time_base;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        t.type = TrackType::Picture;
+    else if (par->codec_type == AVMEDIA_TYPE_AUDIO)
+        t.type = TrackType::Sound;
+    t.timeRange.start = std::max(0.0, seconds(st->start_time, st->time_base));
+    t.timeRange.duration = std::max(0.0, seconds(st->duration, st->time_base));
+    t.sampleCount = std::max<std::int64_t>(0, st->nb_frames);
+    t.estimatedDataRate = estimatedDataRate(st, t.timeRange.duration);
+
+    if (t.type == TrackType::Sound) {
+        t.sampleRate = std::max(0, par->sample_rate);
+        t.channels = std::max(0, par->ch_layout.nb_channels);
+        return t;
+    }
+    if (t.type != TrackType::Picture)
+        return t;
+
+    t.nominalFrameRate = plausibleRate(st->avg_frame_rate);
+    t.minFrameDuration = shortestSampleGap(st);
+    if (!t.minFrameDuration) {
+        if (const double rate = plausibleRate(st->r_frame_rate); rate > 0)
+            t.minFrameDuration = 1.0 / rate;
+    }
+    if (t.minFrameDuration && !(*t.minFrameDuration >= minFrameSeconds))
+        t.minFrameDuration.reset();
+
+    if (par->codec_tag != 0)
+        t.format = describe(par);
+    const AVRational sar = par->sample_aspect_ratio;
+    const double aspect = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
+    t.naturalWidth = finiteOrZero(par->width * aspect);
+    t.naturalHeight = par->height;
+
+    size_t matrixSize = 0;
+    if (const auto *matrix = reinterpret_cast<const std::int32_t *>(
+            av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize));
+        matrix && matrixSize >= 9 * sizeof(std::int32_t))
+        t.preferredTransform = AffineTransform::fromDisplayMatrix(matrix);
+
+    t.hdr.masteringDisplay = sideData<AVMasteringDisplayMetadata>(st, AV_PKT_DATA_MASTERING_DISPLAY_METADATA);
+    t.hdr.contentLight = sideData<AVContentLightMetadata>(st, AV_PKT_DATA_CONTENT_LIGHT_LEVEL);
+    t.hdr.doviConfig = sideData<AVDOVIDecoderConfigurationRecord>(st, AV_PKT_DATA_DOVI_CONF);
+    if (t.format && t.format->hvcC) {
+        const HdrMetadata sei = hevcConfigurationSei(*t.format->hvcC);
+        if (!t.hdr.masteringDisplay)
+            t.hdr.masteringDisplay = sei.masteringDisplay;
+        if (!t.hdr.contentLight)
+            t.hdr.contentLight = sei.contentLight;
+    }
+    const bool hdrTransfer = par->color_trc == AVCOL_TRC_SMPTE2084 || par->color_trc == AVCOL_TRC_ARIB_STD_B67;
+    t.containsHdrVideo = hdrTransfer || t.hdr.any();
+    return t;
+}
+
+constexpr std::uint32_t boxType(const char (&t)[5])
+{
+    return (std::uint32_t(std::uint8_t(t[0])) << 24) | (std::uint32_t(std::uint8_t(t[1])) << 16)
+        | (std::uint32_t(std::uint8_t(t[2])) << 8) | std::uint32_t(std::uint8_t(t[3]));
+}
+
+struct TopLevelWalk {
+    bool movieBoxCut = false; // the movie box runs past the end of the file
+    bool boxCut = false;      // some known top-level box does
+};
+
+// Walks the top-level boxes while their types are ones a movie file has at top level.
+TopLevelWalk walkTopLevel(int fd, std::int64_t fileSize)
+{
+    static constexpr std::uint32_t known[] = {boxType("ftyp"), boxType("wide"), boxType("free"), boxType("skip"),
+                                              boxType("mdat"), boxType("moov"), boxType("pnot"), boxType("uuid"),
+                                              boxType("moof"), boxType("mfra"), boxType("meta"), boxType("sidx"),
+                                              boxType("styp")};
+    constexpr int maxBoxes = 4096;
+    auto be = [](const std::uint8_t *p, int n) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = (v << 8) | p[i];
+        return v;
+    };
+    TopLevelWalk walk;
+    std::int64_t at = 0;
+    for (int n = 0; n < maxBoxes && at + 8 <= fileSize; ++n) {
+        std::uint8_t header[16];
+        const ssize_t got = ::pread(fd, header, sizeof header, at);
+        if (got < 8)
+            break;
+        std::uint64_t size = be(header, 4);
+        const auto type = static_cast<std::uint32_t>(be(header + 4, 4));
+        if (std::find(std::begin(known), std::end(known), type) == std::end(known))
+            break;
+        std::uint64_t headerSize = 8;
+        if (size == 1) {
+            if (got < 16)
+                break;
+            size = be(header + 8, 8);
+            headerSize = 16;
+        } else if (size == 0) {
+            size = static_cast<std::uint64_t>(fileSize - at);
+        }
+        if (size < headerSize)
+            break;
+        if (size > static_cast<std::uint64_t>(fileSize - at)) {
+            walk.boxCut = true;
+            walk.movieBoxCut = type == boxType("moov");
+            break;
+        }
+        at += static_cast<std::int64_t>(size);
+    }
+    return walk;
+}
+
+int interrupted(void *opaque)
+{
+    const auto *cancel = static_cast<const std::atomic<bool> *>(opaque);
+    return cancel && cancel->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+// Nothing inside a movie may make the demuxer open another file or URL.
+int refuseNestedOpen(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **)
+{
+    return AVERROR(EPERM);
+}
+
+} // namespace
+
+QString failureText(int averror)
+{
+    switch (averror) {
+    case AVERROR(ENOENT): return QStringLiteral("the file doesn't exist");
+    case AVERROR(EACCES):
+    case AVERROR(EPERM): return QStringLiteral("permission denied");
+    case AVERROR(EISDIR): return QStringLiteral("it is a folder");
+    case AVERROR(ENOMEM): return QStringLiteral("out of memory");
+    case AVERROR(EIO): return QStringLiteral("the disk could not be read");
+    case AVERROR_INVALIDDATA: return QStringLiteral("not a readable movie file");
+    case AVERROR_EOF: return QStringLiteral("the file ends too early");
+    case AVERROR_EXIT: return QStringLiteral("cancelled");
+    case AVERROR_PATCHWELCOME:
+    case AVERROR(ENOSYS): return QStringLiteral("the format is not supported");
+    default: break;
+    }
+    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_make_error_string(buffer, sizeof buffer, averror);
+    QString text = QString::fromUtf8(buffer);
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return text;
+}
+
+AffineTransform AffineTransform::fromDisplayMatrix(const std::int32_t m[9])
+{
+    constexpr double unit = 65536.0;
+    return {m[0] / unit, m[1] / unit, m[3] / unit, m[4] / unit, m[6] / unit, m[7] / unit};
+}
+
+int rotationDegrees(const AffineTransform &t)
+{
+    const double degrees = std::atan2(t.b, t.a) * 180.0 / std::numbers::pi;
+    const long long angle = std::isfinite(degrees) ? std::llround(degrees) : 0;
+    long long r = angle % 360;
+    if (r < 0)
+        r += 360;
+    const long long quarters = std::llround(static_cast<double>(r) / 90.0);
+    return static_cast<int>((quarters * 90) % 360);
+}
+
+// ---- The file handle behind the demuxer ----------------------------------------------------
+
+struct MediaFile::Io {
+    int fd = -1;
+    CancelFlag cancel;
+    AVIOContext *pb = nullptr;
+
+    static int read(void *opaque, std::uint8_t *buffer, int size)
+    {
+        auto *io = static_cast<Io *>(opaque);
+        if (io->cancel && io->cancel->load(std::memory_order_relaxed))
+            return AVERROR_EXIT;
+        for (;;) {
+            const ssize_t n = ::read(io->fd, buffer, static_cast<size_t>(size));
+            if (n > 0)
+                return static_cast<int>(n);
+            if (n == 0)
+                return AVERROR_EOF;
+            if (errno != EINTR)
+                return AVERROR(errno);
+        }
+    }
+
+    static std::int64_t seek(void *opaque, std::int64_t offset, int whence)
+    {
+        auto *io = static_cast<Io *>(opaque);
+        if (whence & AVSEEK_SIZE) {
+            struct stat st {};
+            return ::fstat(io->fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : AVERROR(errno);
+        }
+        const off_t at = ::lseek(io->fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+        return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+    }
+};
+
+void MediaFile::IoDeleter::operator()(Io *io) const
+{
+    if (io->pb) {
+        av_freep(&io->pb->buffer);
+        avio_context_free(&io->pb);
+    }
+    if (io->fd >= 0)
+        ::close(io->fd);
+    delete io;
+}
+
+MediaFile::MediaFile(MediaFile &&) noexcept = default;
+
+MediaFile &MediaFile::operator=(MediaFile &&other) noexcept
+{
+    if (this != &other) {
+        m_context.reset();
+        m_io.reset();
+        m_path = std::move(other.m_path);
+        m_error = std::move(other.m_error);
+        m_io = std::move(other.m_io);
+        m_context = std::move(other.m_context);
+        m_duration = other.m_duration;
+        m_tracks = std::move(other.m_tracks);
+    }
+    return *this;
+}
+
+MediaFile::~MediaFile()
+{
+    // The context reads through the I/O handle: close it first.
+    m_context.reset();
+    m_io.reset();
+}
+
+MediaFile MediaFile::open(const QString &path, const OpenOptions &options)
+{
+    av::silenceLogging();
+    MediaFile file;
+    file.m_path = path;
+    auto fail = [&file](int code, QString message = {}) -> MediaFile {
+        file.m_context.reset();
+        file.m_io.reset();
+        file.m_error = {code, message.isEmpty() ? failureText(code) : std::move(message)};
+        return std::move(file);
+    };
+    if (path.isEmpty())
+        return fail(AVERROR(ENOENT));
+
+    // Regular files only: a FIFO or a device could block or never end.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return fail(AVERROR(errno));
+    std::unique_ptr<Io, IoDeleter> io(new Io);
+    io->fd = fd;
+    io->cancel = options.cancel;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail(AVERROR(errno));
+    if (S_ISDIR(st.st_mode))
+        return fail(AVERROR(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return fail(AVERROR(EINVAL), QStringLiteral("it is not a regular file"));
+    if (st.st_size == 0)
+        return fail(AVERROR_INVALIDDATA, QStringLiteral("the file is empty"));
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+    auto *buffer = static_cast<std::uint8_t *>(av_malloc(ioBufferSize));
+    if (!buffer)
+        return fail(AVERROR(ENOMEM));
+    io->pb = avio_alloc_context(buffer, ioBufferSize, 0, io.get(), &Io::read, nullptr, &Io::seek);
+    if (!io->pb) {
+        av_free(buffer);
+        return fail(AVERROR(ENOMEM));
+    }
+    io->pb->seekable = AVIO_SEEKABLE_NORMAL;
+
+    AVFormatContext *fc = avformat_alloc_context();
+    if (!fc)
+        return fail(AVERROR(ENOMEM));
+    fc->pb = io->pb;
+    fc->flags |= AVFMT_FLAG_CUSTOM_IO;
+    fc->interrupt_callback = {&interrupted, io->cancel.get()};
+    fc->io_open = &refuseNestedOpen;
+
+    AVDictionary *demuxerOptions = nullptr;
+    av_dict_set(&demuxerOptions, "protocol_whitelist", "file", 0);
+    av_dict_set(&demuxerOptions, "enable_drefs", "0", 0);
+    av_dict_set(&demuxerOptions, "use_absolute_path", "0", 0);
+    const int rc = avformat_open_input(&fc, native.constData(), av_find_input_format("mov"), &demuxerOptions);
+    av_dict_free(&demuxerOptions);
+    const int fileFd = io->fd;
+    const bool cancelled = io->cancel && io->cancel->load();
+    file.m_io = std::move(io);
+    if (cancelled)
+        return fail(AVERROR_EXIT);
+    if (rc < 0) { // avformat_open_input has freed the context
+        // A movie cut short (an interrupted copy) reads as invalid data; say what it is.
+        if (rc == AVERROR_INVALIDDATA && walkTopLevel(fileFd, st.st_size).boxCut)
+            return fail(AVERROR_EOF);
+        return fail(rc);
+    }
+    file.m_context.reset(fc);
+    if (walkTopLevel(fileFd, st.st_size).movieBoxCut)
+        return fail(AVERROR_EOF);
+    file.readTracks();
+    return file;
+}
+
+void MediaFile::readTracks()
+{
+    AVFormatContext *fc = m_context.get();
+    m_tracks.reserve(fc->nb_streams);
+    double longestTrack = 0;
+    for (unsigned i = 0; i < fc->nb_streams; ++i) {
+        m_tracks.push_back(readTrack(fc->streams[i]));
+        const TimeRange &range = m_tracks.back().timeRange;
+        longestTrack = std::max(longestTrack, range.start + range.duration);
+    }
+    if (fc->duration != AV_NOPTS_VALUE) {
+        const double value = static_cast<double>(fc->duration) / AV_TIME_BASE;
+        if (std::isfinite(value) && value >= 0)
+            m_duration = value;
+    } else if (longestTrack > 0) {
+        m_duration = longestTrack;
+    }
+}
+
+std::vector<const Track *> MediaFile::tracks(TrackType type) const
+{
+    std::vector<const Track *> out;
+    for (const Track &t : m_tracks) {
+        if (t.type == type)
+            out.push_back(&t);
+    }
+    return out;
+}
+
+const Track *MediaFile::firstTrack(TrackType type) const
+{
+    for (const Track &t : m_tracks) {
+        if (t.type == type)
+            return &t;
+    }
+    return nullptr;
+}
+
+} // namespace kbl::media
