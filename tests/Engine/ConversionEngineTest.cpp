@@ -1,0 +1,480 @@
+#include "Bitrate/BitratePlanner.h"
+#include "EngineHarness.h"
+
+#include <QFileInfo>
+#include <thread>
+#include <gtest/gtest.h>
+
+using namespace kbl;
+using namespace kbl::testing;
+
+namespace {
+
+using Phase = ConversionEngine::Phase;
+
+QList<VideoItem> videos(int n, double duration = 30)
+{
+    QList<VideoItem> out;
+    for (int i = 0; i < n; ++i)
+        out.append(video(QStringLiteral("/v/clip%1.mov").arg(i), duration));
+    return out;
+}
+
+QueueFile savedBatch(QList<QueueItem> items, bool userPaused = false)
+{
+    QueueFile batch(settings(), std::move(items));
+    batch.userPaused = userPaused;
+    return batch;
+}
+
+QueueItem itemIn(ItemState::Value state, const QString &path)
+{
+    QueueItem item(video(path), settings());
+    item.state = state;
+    return item;
+}
+
+} // namespace
+
+TEST(ConversionEngine, RestoreTakesUpTheSavedBatch)
+{
+    {
+        EngineRig rig; // no file: nothing happens
+        rig.engine.restore();
+        EXPECT_FALSE(rig.engine.batch());
+        EXPECT_EQ(rig.engine.phase(), Phase::idle());
+        EXPECT_EQ(rig.files.removeWorkFilesCalls, 0);
+    }
+    {
+        EngineRig rig; // complete: finished, no loop, no callback
+        rig.store.save(savedBatch({itemIn(ItemState::done, QStringLiteral("/a")), itemIn(ItemState::kept, QStringLiteral("/b"))}));
+        rig.engine.restore();
+        EXPECT_EQ(rig.engine.phase(), Phase::finished());
+        rig.clock.advance(10);
+        EXPECT_TRUE(rig.finished.isEmpty());
+        EXPECT_TRUE(rig.runningChanges.isEmpty());
+        EXPECT_EQ(rig.processor.calls, 0);
+    }
+    {
+        EngineRig rig; // a converting item goes back to waiting, work files go first
+        rig.store.save(savedBatch({itemIn(ItemState::converting, QStringLiteral("/a"))}, true));
+        rig.engine.restore();
+        EXPECT_EQ(rig.files.removeWorkFilesCalls, 1);
+        EXPECT_EQ(rig.photos.removeWorkFilesCalls, 1);
+        EXPECT_EQ(rig.saved()->items[0].state, ItemState::waiting);
+        EXPECT_EQ(rig.engine.phase(), Phase::paused(PauseReason::user()));
+        rig.clock.advance(30);
+        EXPECT_EQ(rig.processor.calls, 0); // paused batches wait for resume
+
+        const auto before = rig.engine.batch()->batchID;
+        rig.engine.restore(); // a second restore changes nothing
+        EXPECT_EQ(rig.engine.batch()->batchID, before);
+        EXPECT_EQ(rig.files.removeWorkFilesCalls, 1);
+
+        rig.engine.resume();
+        rig.clock.advance(15);
+        EXPECT_EQ(rig.stateOf(0), ItemState::done);
+        EXPECT_EQ(rig.engine.phase(), Phase::finished());
+    }
+    {
+        EngineRig rig; // a plain batch is handed to the run loop, still idle on return
+        rig.store.save(savedBatch({itemIn(ItemState::waiting, QStringLiteral("/a"))}));
+        rig.engine.restore();
+        EXPECT_EQ(rig.engine.phase(), Phase::running()); // the loop's first evaluation ran at once
+    }
+}
+
+TEST(ConversionEngine, ARunFromStartToFinish)
+{
+    EngineRig rig;
+    QHash<QString, qint64> estimates{{QStringLiteral("file:/v/clip1.mov"), 1234}, {QStringLiteral("file:/nowhere"), 9}};
+    rig.engine.start(videos(3), settings(), estimates);
+    EXPECT_EQ(rig.files.removeWorkFilesCalls, 1);
+    ASSERT_TRUE(rig.saved());
+    EXPECT_EQ(rig.engine.items()[1].estBytes, 1234);
+    EXPECT_EQ(rig.engine.items()[0].estBytes, BitratePlanner::estimatedBytes(videos(1)[0].facts, settings()));
+    EXPECT_EQ(rig.engine.phase(), Phase::running());
+    EXPECT_EQ(rig.stateOf(0), ItemState::converting);
+    EXPECT_EQ(rig.engine.position(), 1);
+
+    rig.clock.advance(5);
+    EXPECT_NEAR(rig.engine.currentProgress(), 0.5, 1e-9);
+    EXPECT_EQ(rig.engine.current()->id, QStringLiteral("file:/v/clip0.mov"));
+    EXPECT_EQ(rig.saved()->items[0].state, ItemState::converting);
+
+    rig.clock.advance(30);
+    EXPECT_EQ(rig.engine.phase(), Phase::finished());
+    EXPECT_EQ(rig.engine.finishedCount(), 3);
+    EXPECT_EQ(rig.engine.position(), 3);
+    EXPECT_EQ(rig.engine.savedBytes(), 3 * 50'000'000);
+    EXPECT_EQ(rig.engine.unclearedCount(), 3);
+    ASSERT_EQ(rig.finished.size(), 1);
+    EXPECT_TRUE(rig.finished[0].finishedAt);
+    EXPECT_EQ(rig.runningChanges, (QList<bool>{true, false}));
+    const auto file = rig.saved();
+    EXPECT_TRUE(file->finishedAt);
+    EXPECT_EQ(file->items[2].state, ItemState::done);
+    EXPECT_EQ(file->items[2].convertSeconds, 10);
+    EXPECT_NEAR(file->activeSeconds, 30, 1.0);
+
+    // A new start while active is ignored; once finished it is allowed again.
+    rig.engine.start(videos(1), settings(), {});
+    EXPECT_EQ(rig.engine.phase(), Phase::running());
+    const QUuid second = rig.engine.batch()->batchID;
+    rig.engine.start(videos(2), settings(), {});
+    EXPECT_EQ(rig.engine.batch()->batchID, second);
+    EXPECT_EQ(rig.engine.total(), 1);
+}
+
+TEST(ConversionEngine, EmptyBatchFinishesAtItsFirstPass)
+{
+    EngineRig rig;
+    rig.engine.start({}, settings(), {});
+    EXPECT_EQ(rig.engine.phase(), Phase::finished());
+    EXPECT_EQ(rig.finished.size(), 1);
+    EXPECT_TRUE(rig.runningChanges.isEmpty());
+}
+
+TEST(ConversionEngine, UserPauseHoldsTheConversionAndBanksTime)
+{
+    EngineRig rig;
+    rig.engine.clockScale = 45;
+    rig.engine.start(videos(1), settings(), {});
+    rig.clock.advance(2);
+    EXPECT_NEAR(rig.engine.activeSeconds(), 2, 1e-9); // the live part is not scaled
+    rig.engine.pause();
+    EXPECT_EQ(rig.engine.phase(), Phase::paused(PauseReason::user()));
+    EXPECT_NEAR(rig.engine.batch()->activeSeconds, 90, 1e-9);
+    EXPECT_TRUE(rig.saved()->userPaused);
+    const double progress = rig.engine.currentProgress();
+    rig.clock.advance(60);
+    EXPECT_EQ(rig.engine.currentProgress(), progress);
+    EXPECT_NEAR(rig.engine.activeSeconds(), 90, 1e-9);
+    rig.engine.resume();
+    EXPECT_EQ(rig.engine.phase(), Phase::running());
+    rig.clock.advance(9);
+    EXPECT_EQ(rig.engine.phase(), Phase::finished());
+    EXPECT_EQ(rig.runningChanges, (QList<bool>{true, false, true, false}));
+
+    // On a complete batch pause and resume do nothing.
+    const auto before = rig.saved()->userPaused;
+    rig.engine.pause();
+    EXPECT_EQ(rig.saved()->userPaused, before);
+    EXPECT_EQ(rig.engine.phase(), Phase::finished());
+}
+
+TEST(ConversionEngine, PauseReasonsAndTheirPrecedence)
+{
+    using T = DeviceConditions::Thermal;
+    const struct {
+        const char *what;
+        DeviceConditions device;
+        SpeedMode::Value speed;
+        bool userPaused;
+        qint64 free;
+        Phase expected;
+    } cases[] = {
+        {"warm and user-paused", {T::critical, std::nullopt, true}, SpeedMode::fast, true, 1'000'000'000'000, Phase::paused(PauseReason::user())},
+        {"warm with no room", {T::critical, std::nullopt, true}, SpeedMode::fast, false, 0, Phase::paused(PauseReason::warm())},
+        {"gentle unplugged", {T::nominal, 0.9, false}, SpeedMode::gentle, false, 0, Phase::paused(PauseReason::waitingForCharger())},
+        {"battery below a fifth", {T::nominal, 0.19, false}, SpeedMode::fast, false, 1'000'000'000'000, Phase::paused(PauseReason::lowBattery())},
+        {"battery at a fifth", {T::nominal, 0.2, false}, SpeedMode::fast, false, 1'000'000'000'000, Phase::running()},
+        {"no battery unplugged", {T::nominal, std::nullopt, false}, SpeedMode::fast, false, 1'000'000'000'000, Phase::running()},
+        {"low battery plugged in", {T::nominal, 0.05, true}, SpeedMode::fast, false, 1'000'000'000'000, Phase::running()},
+        {"no room", {T::nominal, std::nullopt, true}, SpeedMode::fast, false, 0, Phase::paused(PauseReason::noSpace())},
+    };
+    for (const auto &c : cases) {
+        EngineRig rig;
+        rig.device = c.device;
+        rig.files.free = c.free;
+        rig.store.save(savedBatch({itemIn(ItemState::waiting, QStringLiteral("/a"))}, c.userPaused));
+        QueueFile batch = *rig.saved();
+        batch.settings.speed = c.speed;
+        rig.store.save(batch);
+        rig.engine.restore();
+        rig.clock.advance(3);
+        EXPECT_EQ(rig.engine.phase(), c.expected) << c.what;
+        if (c.speed == SpeedMode::gentle) {
+            EXPECT_EQ(rig.files.ownsCalls, 0) << "the planner is never asked while the charger is missing";
+        }
+    }
+}
+
+TEST(ConversionEngine, HeatPausesTheConversionInProgressThroughTheWatcher)
+{
+    EngineRig rig;
+    rig.engine.start(videos(1, 30), settings(), {});
+    rig.processor.scripts[QStringLiteral("file:/v/clip0.mov")] = {20, std::nullopt};
+    rig.clock.advance(2);
+    rig.device.thermal = DeviceConditions::Thermal::serious;
+    rig.clock.advance(2.1);
+    EXPECT_EQ(rig.engine.phase(), Phase::paused(PauseReason::warm()));
+    const double progress = rig.engine.currentProgress();
+    rig.device.thermal = DeviceConditions::Thermal::nominal;
+    rig.clock.advance(100);
+    EXPECT_EQ(rig.engine.phase(), Phase::paused(PauseReason::warm())); // cooling down for 120 s
+    EXPECT_EQ(rig.engine.currentProgress(), progress);
+    rig.clock.advance(25);
+    EXPECT_EQ(rig.engine.phase(), Phase::running());
+}
+
+TEST(ConversionEngine, BalancedRestsBetweenVideosButNotAfterTheLast)
+{
+    EngineRig rig;
+    rig.engine.start(videos(2), settings(SpeedMode::balanced), {});
+    rig.clock.advance(10.2);
+    EXPECT_EQ(rig.stateOf(0), ItemState::done);
+    EXPECT_EQ(rig.engine.phase(), Phase::paused(PauseReason::resting()));
+    EXPECT_EQ(rig.processor.calls, 1);
+    rig.clock.advance(14);
+    EXPECT_EQ(rig.processor.calls, 1);
+    rig.clock.advance(2);
+    EXPECT_EQ(rig.processor.calls, 2);
+    rig.clock.advance(10.5);
+    EXPECT_EQ(rig.engine.phase(), Phase::finished());
+}
+
+TEST(ConversionEngine, GentleRestsAfterAMinuteOfWorkEvenMidVideo)
+{
+    EngineRig rig;
+    rig.processor.defaultSeconds = 100;
+    rig.engine.start(videos(1), settings(SpeedMode::gentle), {});
+    rig.clock.advance(58);
+    EXPECT_EQ(rig.engine.phase(), Phase::running());
+    rig.clock.advance(4);
+    EXPECT_EQ(rig.engine.phase(), Phase::paused(PauseReason::resting()));
+    rig.clock.advance(110);
+    EXPECT_EQ(rig.engine.phase(), Phase::paused(PauseReason::resting()));
+    rig.clock.advance(12);
+    EXPECT_EQ(rig.engine.phase(), Phase::running());
+}
+
+TEST(ConversionEngine, NoRoomWaitsForClearingThenGoesOn)
+{
+    EngineRig rig;
+    rig.files.free = 2'000'000'000;
+    rig.engine.start(videos(2), settings(), {{QStringLiteral("file:/v/clip1.mov"), 5'000'000'000}});
+    rig.clock.advance(10.5);
+    EXPECT_EQ(rig.engine.phase(), Phase::paused(PauseReason::needsClearing(1)));
+    rig.files.free = 10'000'000'000;
+
+    std::optional<qsizetype> count;
+    collect(rig.engine.clearOriginals(), count);
+    rig.clock.settle();
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(rig.stateOf(0), ItemState::cleared);
+    EXPECT_EQ(rig.files.lastChoice, OriginalsChoice::trash);
+    EXPECT_EQ(rig.engine.phase(), Phase::running()); // the space block is dropped at once
+    rig.clock.advance(2.1);                          // and the loop's next pass finds room
+    EXPECT_EQ(rig.stateOf(1), ItemState::converting);
+}
+
+TEST(ConversionEngine, AnItemWithoutALibrary)
+{
+    EngineRig rig;
+    LibraryRouter onlyPhotos({&rig.photos});
+    ConversionEngine engine(&onlyPhotos, &rig.store, &rig.processor, [&] { return rig.device; }, &rig.clock);
+    // Never picked: its free space is 0.
+    engine.start({video(QStringLiteral("/orphan.mov"))}, settings(), {});
+    rig.clock.advance(6);
+    EXPECT_EQ(engine.phase(), Phase::paused(PauseReason::noSpace()));
+    EXPECT_EQ(rig.processor.calls, 0);
+}
+
+TEST(ConversionEngine, ALibraryGoneWhenTheItemComesUpKeepsIt)
+{
+    // Owned when the planner asks, gone when processing looks.
+    EngineRig rig;
+    int asks = 0;
+    FakeLibrary fickle([&](const SourceRef &) { return ++asks <= 1; });
+    fickle.free = 1'000'000'000'000;
+    LibraryRouter router({&fickle});
+    ConversionEngine engine(&router, &rig.store, &rig.processor, [&] { return rig.device; }, &rig.clock);
+    engine.start(videos(1), settings(SpeedMode::balanced), {});
+    rig.clock.settle();
+    EXPECT_EQ(engine.items()[0].state, ItemState::kept);
+    EXPECT_EQ(engine.items()[0].reason, QStringLiteral("its library isn't available"));
+    EXPECT_FALSE(engine.items()[0].finishedAt);
+    EXPECT_EQ(rig.processor.calls, 0);
+}
+
+TEST(ConversionEngine, KeptAndInterruptedResults)
+{
+    EngineRig rig;
+    rig.processor.scripts[QStringLiteral("file:/v/clip0.mov")] = {1, ProcessResult::kept(QStringLiteral("it has no length"), false, 1)};
+    rig.processor.scripts[QStringLiteral("file:/v/clip1.mov")] = {1, ProcessResult::interrupted()};
+    QList<QueueItem> finishedItems;
+    rig.engine.onItemFinished = [&](const QueueItem &item) { finishedItems.append(item); };
+    rig.engine.start(videos(2), settings(), {});
+    rig.clock.advance(1.1);
+    EXPECT_EQ(rig.stateOf(0), ItemState::kept);
+    EXPECT_EQ(rig.engine.items()[0].reason, QStringLiteral("it has no length"));
+    EXPECT_EQ(rig.engine.failedItems().size(), 1);
+    ASSERT_EQ(finishedItems.size(), 1);
+
+    // An interruption nobody asked for puts the item back, and the loop waits before trying again.
+    rig.clock.advance(1.1);
+    EXPECT_EQ(rig.stateOf(1), ItemState::waiting);
+    EXPECT_EQ(rig.processor.calls, 2);
+    rig.clock.advance(3);
+    EXPECT_EQ(rig.processor.calls, 2);
+    rig.clock.advance(3);
+    EXPECT_EQ(rig.processor.calls, 3);
+    EXPECT_EQ(finishedItems.size(), 1);
+}
+
+TEST(ConversionEngine, StopForQuitWaitsForTheConversionAndSavesAResumableBatch)
+{
+    EngineRig rig;
+    rig.engine.start(videos(2), settings(), {});
+    rig.clock.advance(4);
+    rig.engine.stopForQuit();
+    const auto file = rig.saved();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->items[0].state, ItemState::waiting);
+    EXPECT_NEAR(file->activeSeconds, 4, 1.0);
+    rig.clock.advance(60);
+    EXPECT_EQ(rig.processor.calls, 1); // nothing runs after quitting
+
+    // A video that finishes while quitting is recorded as done, never converted twice.
+    EngineRig late;
+    late.processor.ignoresCancel = true;
+    late.engine.start(videos(1), settings(), {});
+    late.clock.advance(8);
+    late.engine.stopForQuit();
+    EXPECT_EQ(late.saved()->items[0].state, ItemState::done);
+
+    // One that does not stop in time goes back to waiting.
+    EngineRig stuck;
+    stuck.processor.ignoresCancel = true;
+    stuck.processor.defaultSeconds = 100;
+    stuck.engine.start(videos(1), settings(), {});
+    stuck.clock.advance(1);
+    stuck.engine.stopForQuit();
+    EXPECT_EQ(stuck.saved()->items[0].state, ItemState::waiting);
+}
+
+TEST(ConversionEngine, CloseBatchOnlyWhenNotActive)
+{
+    EngineRig rig;
+    rig.engine.start(videos(1), settings(), {});
+    rig.engine.closeBatch();
+    EXPECT_TRUE(rig.engine.batch());
+    rig.clock.advance(11);
+    ASSERT_EQ(rig.engine.phase(), Phase::finished());
+    rig.engine.closeBatch();
+    EXPECT_FALSE(rig.engine.batch());
+    EXPECT_EQ(rig.engine.phase(), Phase::idle());
+    EXPECT_FALSE(QFileInfo::exists(rig.store.url()));
+    EXPECT_EQ(rig.engine.total(), 0);
+    EXPECT_EQ(rig.engine.position(), 0);
+    EXPECT_FALSE(rig.engine.current());
+    EXPECT_FALSE(rig.engine.secondsLeft());
+}
+
+TEST(ConversionEngine, ClearingOriginals)
+{
+    EngineRig rig;
+    QList<VideoItem> list = videos(3);
+    list.append(VideoItem{SourceRef::photos(QStringLiteral("P1")), QStringLiteral("p"), QStringLiteral("p.mov"), std::nullopt,
+                          VideoOrigin::camera, list[0].facts, false, false, false});
+    rig.engine.start(list, settings(), {});
+    rig.clock.advance(41);
+    ASSERT_EQ(rig.engine.unclearedCount(), 4);
+
+    const auto clear = [&] {
+        std::optional<qsizetype> count;
+        collect(rig.engine.clearOriginals(), count);
+        rig.clock.settle();
+        return count;
+    };
+
+    // The photo library refuses, the folder library clears only some.
+    rig.photos.clearError = LibraryError::declined();
+    rig.files.refuseIds = {QStringLiteral("file:/v/clip1.mov")};
+    EXPECT_EQ(clear(), 2);
+    EXPECT_FALSE(rig.engine.lastClearError());
+    EXPECT_EQ(rig.stateOf(0), ItemState::cleared);
+    EXPECT_EQ(rig.stateOf(1), ItemState::done);
+    EXPECT_EQ(rig.stateOf(3), ItemState::done);
+    EXPECT_EQ(rig.saved()->items[0].state, ItemState::cleared);
+
+    // A failure other than a refusal leaves its text.
+    rig.photos.clearError = LibraryError::clearFailed(QStringLiteral("busy"));
+    rig.files.refuseIds.clear();
+    EXPECT_EQ(clear(), 1);
+    EXPECT_EQ(rig.engine.lastClearError(), QStringLiteral("the original couldn't be cleared (busy)"));
+    EXPECT_EQ(rig.stateOf(1), ItemState::cleared);
+
+    // Nothing left done at the folders: the message stays, nothing is saved again.
+    rig.photos.clearError.reset();
+    EXPECT_EQ(clear(), 1);
+    EXPECT_EQ(clear(), 0);
+    EXPECT_FALSE(rig.engine.lastClearError());
+}
+
+TEST(ConversionEngine, ClearingIsSingleFlightAndStaysWithItsBatch)
+{
+    EngineRig rig;
+    rig.files.clearDelay = 5;
+    rig.engine.start(videos(1), settings(), {});
+    rig.clock.advance(11);
+    std::optional<qsizetype> first, second;
+    collect(rig.engine.clearOriginals(), first);
+    collect(rig.engine.clearOriginals(), second);
+    rig.clock.settle();
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(rig.files.clearCalls, 1);
+
+    // The batch is closed and a new one started before the library answers.
+    rig.engine.closeBatch();
+    rig.engine.start(videos(1), settings(), {});
+    rig.clock.advance(6);
+    EXPECT_EQ(first, 0);
+    EXPECT_NE(rig.stateOf(0), ItemState::cleared);
+}
+
+TEST(ConversionEngine, TimeEstimates)
+{
+    EngineRig rig;
+    // One done item of 30 s converted in 20 s, a current item of 50 s at 0.5 started 10 s ago,
+    // one waiting item of 60 s.
+    QList<VideoItem> list{video(QStringLiteral("/a"), 30), video(QStringLiteral("/b"), 50), video(QStringLiteral("/c"), 60)};
+    rig.processor.scripts[QStringLiteral("file:/a")] = {20, std::nullopt};
+    rig.processor.scripts[QStringLiteral("file:/b")] = {20, std::nullopt};
+    rig.processor.scripts[QStringLiteral("file:/c")] = {100, std::nullopt};
+    rig.engine.start(list, settings(), {});
+    rig.clock.advance(30);
+    EXPECT_NEAR(rig.engine.currentProgress(), 0.5, 1e-9);
+    EXPECT_NEAR(*rig.engine.secondsLeft(), 85.0 / (55.0 / 30.0), 1e-6);
+    EXPECT_FALSE(rig.engine.finishEstimate()); // under a minute of active time
+    rig.clock.advance(31);
+    ASSERT_TRUE(rig.engine.finishEstimate());
+    EXPECT_EQ(*rig.engine.finishEstimate(), rig.clock.wallNow().addMSecs(qint64(std::llround(*rig.engine.secondsLeft() * 1000))));
+
+    // Nothing measured: rate 3.
+    for (auto [speed, expected] : {std::pair{SpeedMode::fast, 30.0}, {SpeedMode::balanced, 135.0}, {SpeedMode::gentle, 90.0}}) {
+        EngineRig idle;
+        idle.device.isPluggedIn = false;
+        idle.device.batteryLevel = 0.1; // holds the batch before its first item
+        idle.engine.start(videos(3), settings(speed), {});
+        EXPECT_NEAR(*idle.engine.secondsLeft(), expected, 1e-9) << speed;
+    }
+}
+
+TEST(ConversionEngine, ProgressReportsAfterTheItemEndedAreDropped)
+{
+    EngineRig rig;
+    rig.engine.start(videos(2), settings(), {});
+    rig.clock.advance(10.2);
+    ASSERT_EQ(rig.processor.progressFunctions.size(), 2);
+    EXPECT_EQ(rig.engine.currentID(), QStringLiteral("file:/v/clip1.mov"));
+    const double progress = rig.engine.currentProgress();
+    // A late report of the first item, from another thread.
+    std::thread([&] { rig.processor.progressFunctions[0](0.99); }).join();
+    rig.clock.settle();
+    EXPECT_EQ(rig.engine.currentProgress(), progress);
+    std::thread([&] { rig.processor.progressFunctions[1](0.75); }).join();
+    rig.clock.settle();
+    EXPECT_EQ(rig.engine.currentProgress(), 0.75);
+}
