@@ -1,7 +1,9 @@
-// kbl-probe FILE…: one JSON line per file with the facts the probe measures, or
-// {"error": text, "file": path}.
+// kbl-probe [--metadata] FILE…: one JSON line per file with the facts the probe measures, or
+// {"error": text, "file": path}. --metadata adds "metadata": the items a converted file would
+// carry over and the creation date found.
 
 #include "Json/Json.h"
+#include "Metadata/MetadataCopier.h"
 #include "Probe/VideoProbe.h"
 
 #include <QCoreApplication>
@@ -24,10 +26,14 @@ struct Flag {
     LineExtra extra;
 };
 
-// Flags that add fields to each line; a reader of metadata items registers "--metadata" here.
+// Flags that add fields to each line.
 std::vector<Flag> lineFlags()
 {
-    return {};
+    return {
+        {"--metadata", [](const QString &path, QJsonObject &line) {
+             line.insert(QStringLiteral("metadata"), MetadataCopier::probeReport(path));
+         }},
+    };
 }
 
 QJsonObject lineFor(const QString &path, const std::vector<LineExtra> &extras)
