@@ -1,0 +1,45 @@
+#include "WorkFolders/FileOperations.h"
+
+#include "Trash/Trash.h"
+
+namespace kbl::files {
+
+std::optional<FileStatus> SystemFileOperations::status(const QString &path)
+{
+    return files::status(path);
+}
+
+std::optional<QList<FolderEntry>> SystemFileOperations::folderEntries(const QString &folder)
+{
+    return files::folderEntries(folder);
+}
+
+bool SystemFileOperations::isReadable(const QString &path)
+{
+    return files::isReadable(path);
+}
+
+std::optional<FileError> SystemFileOperations::renameNoReplace(const QString &from, const QString &to)
+{
+    return files::renameNoReplace(from, to);
+}
+
+std::optional<FileError> SystemFileOperations::copyNoReplace(const QString &from, const QString &to)
+{
+    return files::copyNoReplace(from, to);
+}
+
+std::optional<FileError> SystemFileOperations::removeFile(const QString &path)
+{
+    return files::removeFile(path);
+}
+
+std::optional<FileError> SystemFileOperations::moveToTrash(const QString &path)
+{
+    const trash::Outcome outcome = trash::moveToTrash(path);
+    if (outcome.ok())
+        return std::nullopt;
+    return FileError{outcome.code, outcome.error};
+}
+
+} // namespace kbl::files

@@ -1,0 +1,38 @@
+#pragma once
+
+// The file operations whose failures matter to a user, behind one interface so that tests can
+// fault any of them (tests run as root, where permissions never fail). `SystemFileOperations`
+// is the real thing; a test derives from it and overrides the one operation it breaks.
+
+#include "WorkFolders/FileSystem.h"
+
+#include <QString>
+#include <optional>
+
+namespace kbl::files {
+
+class FileOperations {
+public:
+    virtual ~FileOperations() = default;
+
+    virtual std::optional<FileStatus> status(const QString &path) = 0;
+    virtual std::optional<QList<FolderEntry>> folderEntries(const QString &folder) = 0;
+    virtual bool isReadable(const QString &path) = 0;
+    virtual std::optional<FileError> renameNoReplace(const QString &from, const QString &to) = 0;
+    virtual std::optional<FileError> copyNoReplace(const QString &from, const QString &to) = 0;
+    virtual std::optional<FileError> removeFile(const QString &path) = 0;
+    virtual std::optional<FileError> moveToTrash(const QString &path) = 0;
+};
+
+class SystemFileOperations : public FileOperations {
+public:
+    std::optional<FileStatus> status(const QString &path) override;
+    std::optional<QList<FolderEntry>> folderEntries(const QString &folder) override;
+    bool isReadable(const QString &path) override;
+    std::optional<FileError> renameNoReplace(const QString &from, const QString &to) override;
+    std::optional<FileError> copyNoReplace(const QString &from, const QString &to) override;
+    std::optional<FileError> removeFile(const QString &path) override;
+    std::optional<FileError> moveToTrash(const QString &path) override;
+};
+
+} // namespace kbl::files

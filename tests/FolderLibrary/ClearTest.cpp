@@ -1,0 +1,210 @@
+#include "FolderTestSupport.h"
+
+using namespace kbl;
+using kbl::testing::await;
+using kbl::testing::FaultyFiles;
+using kbl::testing::FolderTest;
+
+namespace {
+
+class ClearTest : public FolderTest {
+protected:
+    // An original (300 bytes) and its saved new file (120 bytes), side by side.
+    QueueItem converted(const QString &original, const QString &newFile) const
+    {
+        return doneItem(file(original, 300, 1), file(newFile, 120, 2));
+    }
+    QStringList inTrash() const { return QDir(trashFolder() + QStringLiteral("/files")).entryList(QDir::Files); }
+};
+
+TEST_F(ClearTest, ToTheTrash)
+{
+    const QueueItem item = converted(QStringLiteral("V/holiday.mov"), QStringLiteral("V/holiday (HEVC).mov"));
+    const QByteArray original = contents(path(QStringLiteral("V/holiday.mov")));
+    auto lib = library();
+
+    const auto cleared = await(lib->clearOriginals({item}, OriginalsChoice::trash));
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(*cleared, (ClearedOutputs{{item.id, OutputRef::file(path(QStringLiteral("V/holiday.mov")))}}));
+    EXPECT_EQ(contents(path(QStringLiteral("V/holiday.mov"))).size(), 120); // the new file, renamed
+    EXPECT_FALSE(exists(path(QStringLiteral("V/holiday (HEVC).mov"))));
+    EXPECT_EQ(contents(trashFolder() + QStringLiteral("/files/holiday.mov")), original);
+    const QByteArray info = contents(trashFolder() + QStringLiteral("/info/holiday.mov.trashinfo"));
+    EXPECT_TRUE(info.startsWith("[Trash Info]\n")) << info.toStdString();
+    EXPECT_TRUE(info.contains("\nPath=") && info.contains("holiday.mov")) << info.toStdString();
+}
+
+TEST_F(ClearTest, NewFileTakesTheOriginalsNameWhenFree)
+{
+    for (const OriginalsChoice choice : OriginalsChoice::allCases) {
+        const QString dir = OriginalsChoice(choice).rawValue();
+        SCOPED_TRACE(dir.toStdString());
+        const QueueItem free = converted(dir + QStringLiteral("/A/holiday.mov"), dir + QStringLiteral("/A/holiday (HEVC).mp4"));
+        const QueueItem taken = converted(dir + QStringLiteral("/B/holiday.mov"), dir + QStringLiteral("/B/holiday (HEVC).mp4"));
+        file(dir + QStringLiteral("/B/holiday.mp4"), 5);
+        auto lib = library();
+
+        const auto cleared = lib->clearOriginalsSync({free, taken}, choice);
+        ASSERT_TRUE(cleared);
+        EXPECT_EQ(cleared->value(free.id), OutputRef::file(path(dir + QStringLiteral("/A/holiday.mp4"))));
+        EXPECT_EQ(cleared->value(taken.id), OutputRef::file(path(dir + QStringLiteral("/B/holiday (HEVC).mp4"))));
+        EXPECT_FALSE(exists(path(dir + QStringLiteral("/A/holiday.mov"))));
+        EXPECT_FALSE(exists(path(dir + QStringLiteral("/B/holiday.mov"))));
+        EXPECT_EQ(contents(path(dir + QStringLiteral("/B/holiday.mp4"))).size(), 5); // never replaced
+    }
+    // Only the Trash choice put anything in the Trash.
+    EXPECT_EQ(inTrash().size(), 2);
+}
+
+TEST_F(ClearTest, DeletingChecksTheNewFileFirst)
+{
+    const QueueItem good = converted(QStringLiteral("V/good.mov"), QStringLiteral("V/good (HEVC).mov"));
+    const QueueItem missing = converted(QStringLiteral("V/missing.mov"), QStringLiteral("V/missing (HEVC).mov"));
+    QFile::remove(path(QStringLiteral("V/missing (HEVC).mov")));
+    QueueItem changed = converted(QStringLiteral("V/changed.mov"), QStringLiteral("V/changed (HEVC).mov"));
+    changed.outputBytes = 121;
+    QueueItem unrecorded = converted(QStringLiteral("V/unrecorded.mov"), QStringLiteral("V/unrecorded (HEVC).mov"));
+    unrecorded.outputBytes.reset();
+    QueueItem replaced = converted(QStringLiteral("V/replaced.mov"), QStringLiteral("V/replaced (HEVC).mov"));
+    replaced.sourceBytes = 299; // another file took the original's name after converting
+    auto lib = library();
+
+    const auto cleared =
+        lib->clearOriginalsSync({missing, changed, unrecorded, replaced, good}, OriginalsChoice::deleteAfterCheck);
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(cleared->keys(), QList<QString>{good.id});
+    EXPECT_EQ(contents(path(QStringLiteral("V/good.mov"))).size(), 120);
+    for (const char *kept : {"V/missing.mov", "V/changed.mov", "V/unrecorded.mov", "V/replaced.mov"})
+        EXPECT_EQ(contents(path(QString::fromUtf8(kept))).size(), 300) << kept;
+    EXPECT_TRUE(inTrash().isEmpty());
+
+    // Alone, a refused item fails the call with its reason; a missing new file is skipped silently.
+    const struct {
+        QueueItem item;
+        OriginalsChoice choice;
+        const char *error; // none: succeeds with nothing cleared
+    } alone[] = {
+        {changed, OriginalsChoice::deleteAfterCheck,
+         "the original couldn't be cleared (the new file has changed since it was saved)"},
+        {unrecorded, OriginalsChoice::deleteAfterCheck,
+         "the original couldn't be cleared (the new file's size wasn't recorded)"},
+        {replaced, OriginalsChoice::deleteAfterCheck,
+         "the original couldn't be cleared (the original has changed since it was converted)"},
+        {missing, OriginalsChoice::deleteAfterCheck, nullptr},
+        {missing, OriginalsChoice::trash, nullptr},
+    };
+    for (const auto &c : alone) {
+        const auto result = lib->clearOriginalsSync({c.item}, c.choice);
+        if (c.error) {
+            ASSERT_FALSE(result) << c.error;
+            EXPECT_EQ(result.error().errorDescription(), QString::fromUtf8(c.error));
+        } else {
+            ASSERT_TRUE(result);
+            EXPECT_TRUE(result->isEmpty());
+        }
+        EXPECT_EQ(contents(*c.item.sourceRef.filePath()).size(), 300);
+    }
+}
+
+TEST_F(ClearTest, TheNewFileItselfIsNeverCleared)
+{
+    const QueueItem item = converted(QStringLiteral("V/holiday.mov"), QStringLiteral("V/holiday (HEVC).mov"));
+    auto lib = library();
+    const auto first = lib->clearOriginalsSync({item}, OriginalsChoice::trash);
+    ASSERT_TRUE(first);
+
+    // Cleared again, with the old reference or with the one the first clearing gave.
+    QueueItem renamed = item;
+    renamed.outputRef = first->value(item.id);
+    for (const QueueItem &again : {item, renamed})
+        for (const OriginalsChoice choice : OriginalsChoice::allCases) {
+            const auto second = lib->clearOriginalsSync({again}, choice);
+            ASSERT_TRUE(second);
+            EXPECT_TRUE(second->isEmpty());
+        }
+    EXPECT_EQ(contents(path(QStringLiteral("V/holiday.mov"))).size(), 120);
+    EXPECT_EQ(inTrash().size(), 1);
+
+    // Another name of the same file is the same file.
+    const QString original = file(QStringLiteral("W/a.mov"));
+    const QString linked = path(QStringLiteral("W/a (HEVC).mov"));
+    ASSERT_EQ(::link(QFile::encodeName(original).constData(), QFile::encodeName(linked).constData()), 0);
+    const auto hard = lib->clearOriginalsSync({doneItem(original, linked)}, OriginalsChoice::deleteAfterCheck);
+    ASSERT_TRUE(hard);
+    EXPECT_TRUE(hard->isEmpty());
+    EXPECT_TRUE(exists(original));
+}
+
+TEST_F(ClearTest, OriginalAlreadyGone)
+{
+    const QueueItem item = converted(QStringLiteral("V/holiday.mov"), QStringLiteral("V/holiday (HEVC).mov"));
+    QFile::remove(path(QStringLiteral("V/holiday.mov")));
+    auto lib = library();
+    const auto cleared = lib->clearOriginalsSync({item}, OriginalsChoice::deleteAfterCheck);
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(cleared->value(item.id), OutputRef::file(path(QStringLiteral("V/holiday.mov"))));
+    EXPECT_EQ(contents(path(QStringLiteral("V/holiday.mov"))).size(), 120);
+}
+
+TEST_F(ClearTest, FailuresLeaveTheirOriginals)
+{
+    const QueueItem stuck = converted(QStringLiteral("V/stuck.mov"), QStringLiteral("V/stuck (HEVC).mov"));
+    const QueueItem fine = converted(QStringLiteral("V/fine.mov"), QStringLiteral("V/fine (HEVC).mov"));
+    auto files = std::make_shared<FaultyFiles>();
+    files->trashFaults.insert(*stuck.sourceRef.filePath(), {0, QStringLiteral("the Trash is full")});
+    files->removeFaults.insert(*stuck.sourceRef.filePath(), FaultyFiles::error(EACCES));
+    auto lib = library({}, files);
+
+    const auto both = await(lib->clearOriginals({stuck, fine}, OriginalsChoice::trash));
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->keys(), QList<QString>{fine.id});
+
+    const struct {
+        OriginalsChoice choice;
+        const char *text;
+    } alone[] = {
+        {OriginalsChoice::trash, "the original couldn't be cleared (the Trash is full)"},
+        {OriginalsChoice::deleteAfterCheck, "the original couldn't be cleared (Permission denied)"},
+    };
+    for (const auto &c : alone) {
+        const auto failed = await(lib->clearOriginals({stuck}, c.choice));
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().errorDescription(), QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(contents(path(QStringLiteral("V/stuck.mov"))).size(), 300);
+    EXPECT_EQ(contents(path(QStringLiteral("V/stuck (HEVC).mov"))).size(), 120);
+}
+
+TEST_F(ClearTest, ATrashThatCannotBeUsed)
+{
+    // The home Trash cannot be made: a file stands where its folder would be.
+    file(QStringLiteral("home/.local/share/Trash"), 1);
+    const QueueItem item = converted(QStringLiteral("V/holiday.mov"), QStringLiteral("V/holiday (HEVC).mov"));
+    auto lib = library();
+    const auto failed = await(lib->clearOriginals({item}, OriginalsChoice::trash));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().errorDescription(),
+              QStringLiteral("the original couldn't be cleared (couldn't move it to the Trash)"));
+    EXPECT_EQ(contents(path(QStringLiteral("V/holiday.mov"))).size(), 300);
+    EXPECT_EQ(contents(path(QStringLiteral("V/holiday (HEVC).mov"))).size(), 120);
+    EXPECT_FALSE(exists(path(QStringLiteral("files"))));
+}
+
+TEST_F(ClearTest, OnlyFileItemsWithFileOutputs)
+{
+    const QString original = file(QStringLiteral("V/a.mov"));
+    const QString newFile = file(QStringLiteral("V/a (HEVC).mov"));
+    QueueItem photoSource = doneItem(original, newFile);
+    photoSource.sourceRef = SourceRef::photos(QStringLiteral("ABC"));
+    QueueItem photoOutput = doneItem(original, std::nullopt);
+    photoOutput.outputRef = OutputRef::photos(QStringLiteral("DEF"));
+    const QueueItem noOutput = doneItem(original, std::nullopt);
+    auto lib = library();
+    const auto cleared = lib->clearOriginalsSync({photoSource, photoOutput, noOutput}, OriginalsChoice::trash);
+    ASSERT_TRUE(cleared);
+    EXPECT_TRUE(cleared->isEmpty());
+    EXPECT_TRUE(exists(original));
+    EXPECT_TRUE(exists(newFile));
+}
+
+} // namespace
