@@ -2,9 +2,11 @@
 
 // Runs blocking work on the global thread pool and awaits it from a coroutine.
 //
-// The future is kept in a named local: with g++ 12, awaiting a QtConcurrent::run() call whose
-// argument is a capturing lambda written inside the co_await expression destroys that lambda
-// twice.
+// g++ 12 destroys a lambda twice when it is written inside a co_await expression (as the
+// argument of QtConcurrent::run() or of any call there). So the work is started in a statement
+// of its own and the task awaited after:
+//     auto task = onWorker([=] { return slowThing(a, b); });
+//     co_return co_await std::move(task);
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>

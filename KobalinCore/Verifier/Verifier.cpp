@@ -97,12 +97,14 @@ OutputFacts measureSync(const QString &outputPath)
 
 QCoro::Task<SourceExpectation> expectation(QString sourcePath, VideoFacts facts, bool shrink4K)
 {
-    co_return co_await onWorker([=] { return expectationSync(sourcePath, facts, shrink4K); });
+    auto task = onWorker([=] { return expectationSync(sourcePath, facts, shrink4K); });
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<OutputFacts> measure(QString outputPath)
 {
-    co_return co_await onWorker([=] { return measureSync(outputPath); });
+    auto task = onWorker([=] { return measureSync(outputPath); });
+    co_return co_await std::move(task);
 }
 
 VerificationOutcome evaluate(const SourceExpectation &source, const OutputFacts &output)
