@@ -1,0 +1,47 @@
+#include "Converter/ConversionError.h"
+
+namespace kbl {
+
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+QString withDetail(const QString &reason, const QString &detail)
+{
+    return reason + QStringLiteral(" (") + detail + QLatin1Char(')');
+}
+
+} // namespace
+
+QString ConversionError::errorDescription() const
+{
+    return std::visit(Overloaded{
+                          [](const CannotRead &e) { return withDetail(QStringLiteral("it couldn't be read"), e.detail); },
+                          [](const CannotWrite &e) {
+                              return withDetail(QStringLiteral("the new file couldn't be written"), e.detail);
+                          },
+                          [](const Failed &e) { return withDetail(QStringLiteral("converting failed"), e.detail); },
+                          [](const Cancelled &) { return QStringLiteral("it was stopped"); },
+                          [](const NoHardwareEncoder &) { return QStringLiteral("this device has no HEVC encoder"); },
+                      },
+                      m_case);
+}
+
+QString ConversionError::reason() const
+{
+    return std::visit(Overloaded{
+                          [](const CannotRead &) { return QStringLiteral("it couldn't be read"); },
+                          [](const CannotWrite &) { return QStringLiteral("the new file couldn't be written"); },
+                          [](const Failed &) { return QStringLiteral("converting failed"); },
+                          [](const Cancelled &) { return QStringLiteral("it was stopped"); },
+                          [](const NoHardwareEncoder &) { return QStringLiteral("no HEVC encoder"); },
+                      },
+                      m_case);
+}
+
+} // namespace kbl

@@ -1,0 +1,55 @@
+#pragma once
+
+// How a conversion fails, with the two texts users see.
+
+#include <QString>
+#include <variant>
+
+namespace kbl {
+
+class ConversionError {
+public:
+    struct CannotRead {
+        QString detail;
+        bool operator==(const CannotRead &) const = default;
+    };
+    struct CannotWrite {
+        QString detail;
+        bool operator==(const CannotWrite &) const = default;
+    };
+    struct Failed {
+        QString detail;
+        bool operator==(const Failed &) const = default;
+    };
+    struct Cancelled {
+        bool operator==(const Cancelled &) const = default;
+    };
+    struct NoHardwareEncoder {
+        bool operator==(const NoHardwareEncoder &) const = default;
+    };
+    using Case = std::variant<CannotRead, CannotWrite, Failed, Cancelled, NoHardwareEncoder>;
+
+    static ConversionError cannotRead(QString detail) { return ConversionError(CannotRead{std::move(detail)}); }
+    static ConversionError cannotWrite(QString detail) { return ConversionError(CannotWrite{std::move(detail)}); }
+    static ConversionError failed(QString detail) { return ConversionError(Failed{std::move(detail)}); }
+    static ConversionError cancelled() { return ConversionError(Cancelled{}); }
+    static ConversionError noHardwareEncoder() { return ConversionError(NoHardwareEncoder{}); }
+
+    const Case &value() const { return m_case; }
+    template <class T>
+    bool is() const { return std::holds_alternative<T>(m_case); }
+    bool isCancelled() const { return is<Cancelled>(); }
+
+    // The full text, with the detail: "it couldn't be read (no picture track)".
+    QString errorDescription() const;
+    // The short phrase shown for a kept video: "it couldn't be read".
+    QString reason() const;
+
+    bool operator==(const ConversionError &) const = default;
+
+private:
+    explicit ConversionError(Case c) : m_case(std::move(c)) {}
+    Case m_case;
+};
+
+} // namespace kbl

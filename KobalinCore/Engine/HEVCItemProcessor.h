@@ -1,0 +1,17 @@
+#pragma once
+
+// Converts one video for real: prepare a readable source, probe it again, convert it into a work
+// file the library names, check the new file, and have the library save it. Every failure ends
+// in a worded kept result; a cancel ends in interrupted.
+
+#include "Engine/ItemProcessor.h"
+
+namespace kbl {
+
+class HEVCItemProcessor final : public ItemProcessor {
+public:
+    QCoro::Task<ProcessResult> process(QueueItem item, ConversionSettings settings, MediaLibrary *library,
+                                       std::shared_ptr<ProcessControl> control, ProgressFunction progress) override;
+};
+
+} // namespace kbl

@@ -1,0 +1,64 @@
+#pragma once
+
+// The writing end of a conversion: a QuickTime-family muxer over a file it creates itself.
+// moov is written last (no faststart), so later passes may grow it in place.
+
+#include "Media/FFmpeg.h"
+
+#include <QString>
+#include <memory>
+#include <mutex>
+
+namespace kbl::encode {
+
+enum class ContainerFormat {
+    QuickTime, // "mov"
+    Mpeg4,     // "mp4"
+    AppleM4V,  // "mp4" with major brand "M4V "
+};
+
+class Muxer {
+public:
+    // Allocates the muxer; no file is touched until start(). Null with the AVERROR in *error.
+    static std::unique_ptr<Muxer> create(ContainerFormat format, int *error = nullptr);
+    ~Muxer();
+    Muxer(const Muxer &) = delete;
+    Muxer &operator=(const Muxer &) = delete;
+
+    // Encoders must put their parameter sets into extradata.
+    bool wantsGlobalHeader() const;
+    // Whether a stream of this codec can be copied into the container unchanged.
+    bool canCopy(AVCodecID codec) const;
+
+    // Before start(): a new stream; its time base is a wish the muxer may change.
+    AVStream *addStream();
+    int streamCount() const;
+
+    // Creates the file (refusing one that exists, and never through a symbolic link) and writes
+    // the header. Stream time bases are final afterwards.
+    int start(const QString &path);
+    AVRational streamTimeBase(int streamIndex) const;
+
+    // From any thread: rescales the packet from `from` to its stream's time base and hands it to
+    // the interleaver, which takes its data. The packet is left blank.
+    int write(AVPacket *packet, AVRational from);
+
+    // Trailer, then flushed to the disk and closed. Only once no writer is left.
+    int finish();
+    // Closes the file without a trailer; the caller removes it.
+    void abandon();
+
+private:
+    struct Output;
+    Muxer() = default;
+    void closeOutput();
+
+    ContainerFormat m_container = ContainerFormat::Mpeg4;
+    AVFormatContext *m_context = nullptr;
+    std::unique_ptr<Output> m_output;
+    bool m_started = false;
+    bool m_finished = false;
+    std::mutex m_writeLock; // serialises write(); the interleaver is not thread-safe
+};
+
+} // namespace kbl::encode

@@ -1,0 +1,707 @@
+// Real conversions of tiny generated clips with libx265: what the new file holds, how the lanes
+// behave under pause, cancel and pacing, and how the source is protected.
+
+#include "Converter/HEVCConverter.h"
+#include "MediaFixtures.h"
+#include "MediaInspection.h"
+#include "Metadata/MetadataCopier.h"
+#include "Metadata/MovieAtoms.h"
+#include "Metadata/QuickTimeMetadata.h"
+#include "Probe/VideoProbe.h"
+#include "Verifier/Verifier.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <ostream>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+using namespace kbl;
+using namespace kbl::fixtures;
+using kbl::testing::FileFacts;
+using kbl::testing::inspect;
+using kbl::testing::StreamFacts;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+// Progress values as they arrive, from whichever thread.
+class ProgressLog {
+public:
+    HEVCConverter::Progress callback(std::function<void(double)> also = {})
+    {
+        return [this, also](double value) {
+            {
+                std::lock_guard lock(m_lock);
+                m_values.push_back(value);
+            }
+            if (also)
+                also(value);
+        };
+    }
+    std::vector<double> values() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_values;
+    }
+    std::size_t count() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_values.size();
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<double> m_values;
+};
+
+class ConverterTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QString source(const QString &name, const ClipSpec &spec)
+    {
+        const QString file = path(name);
+        if (const auto error = makeClip(file, spec))
+            ADD_FAILURE() << error->toStdString();
+        return file;
+    }
+
+    // The job as the item processor builds it: probed facts, container from the extension.
+    ConversionJob job(const QString &sourcePath, const QString &outputExtension = QStringLiteral("mp4"))
+    {
+        ConversionJob j;
+        j.source = sourcePath;
+        const OutputFileType type = ConversionJob::fileTypeForExtension(outputExtension);
+        j.output = path(QStringLiteral("out.") + type.extension);
+        j.fileType = type.type;
+        const ProbeResult probed = VideoProbe::probeSync(sourcePath);
+        if (probed)
+            j.facts = *probed;
+        else
+            ADD_FAILURE() << "probe failed";
+        j.settings = ConversionSettings::defaults();
+        return j;
+    }
+
+    static ConversionResult convert(HEVCConverter &converter, HEVCConverter::Progress progress = {})
+    {
+        std::optional<ConversionResult> result;
+        QCoro::waitFor([&]() -> QCoro::Task<> { result = co_await converter.run(std::move(progress)); }());
+        return *result;
+    }
+
+    static ConversionResult convert(const ConversionJob &job, HEVCConverter::Progress progress = {})
+    {
+        HEVCConverter converter(job);
+        return convert(converter, std::move(progress));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// The first picture stream of a file, copied out of its facts.
+std::optional<StreamFacts> pictureOf(const QString &path)
+{
+    const FileFacts facts = inspect(path);
+    const StreamFacts *video = facts.first(AVMEDIA_TYPE_VIDEO);
+    return video ? std::optional<StreamFacts>(*video) : std::nullopt;
+}
+
+std::string describe(const ConversionResult &result)
+{
+    return result ? std::string("ok") : result.error().errorDescription().toStdString();
+}
+
+// ---- What the new file holds -------------------------------------------------------------------
+
+struct ContainerCase {
+    const char *name;
+    VideoCodec codec;
+    const char *sourceFile;
+    const char *outputExtension;
+    const char *brand;
+};
+
+void PrintTo(const ContainerCase &c, std::ostream *os) { *os << c.name; }
+
+class ConverterContainers : public ConverterTest, public ::testing::WithParamInterface<ContainerCase> {};
+
+TEST_P(ConverterContainers, WritesHevcWithEveryFrame)
+{
+    const ContainerCase &c = GetParam();
+    ClipSpec spec = ClipSpec::sdr709(c.codec);
+    spec.width = 160;
+    spec.height = 90;
+    spec.seconds = 1.5;
+    spec.sound = {SoundTrack{}};
+    const ConversionJob j = job(source(QString::fromLatin1(c.sourceFile), spec), QString::fromLatin1(c.outputExtension));
+    const ConversionResult result = convert(j);
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+
+    const FileFacts in = inspect(j.source);
+    const FileFacts out = inspect(j.output);
+    ASSERT_EQ(out.error, "");
+    EXPECT_EQ(out.brand, c.brand);
+    EXPECT_FALSE(out.encoderTag);
+    const StreamFacts *video = out.first(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->codec, AV_CODEC_ID_HEVC);
+    EXPECT_EQ(video->tag, MKTAG('h', 'v', 'c', '1'));
+    EXPECT_EQ(video->width, 160);
+    EXPECT_EQ(video->height, 90);
+    EXPECT_EQ(video->decodedProfile, FF_PROFILE_HEVC_MAIN);
+    EXPECT_EQ(video->decodedFormat, AV_PIX_FMT_YUV420P);
+    // No frame lost at the end (encoder look-ahead flushed), none added.
+    const StreamFacts *inVideo = in.first(AVMEDIA_TYPE_VIDEO);
+    EXPECT_EQ(video->pts.size(), inVideo->pts.size());
+    EXPECT_NEAR(video->trackSeconds, inVideo->trackSeconds, 0.001);
+    EXPECT_EQ(out.all(AVMEDIA_TYPE_AUDIO).size(), 1u);
+
+    EXPECT_EQ(result->outputBytes, QFileInfo(j.output).size());
+    EXPECT_EQ(result->targetBitrate, BitratePlanner::targetBitrate(j.facts, j.settings));
+    EXPECT_TRUE(result->audioPassthrough);
+    EXPECT_GT(result->seconds, 0);
+    EXPECT_NEAR(result->speed, j.facts.duration / result->seconds, 1e-6 * result->speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConverterContainers,
+                         ::testing::Values(ContainerCase{"mov", VideoCodec::H264, "in.mov", "mov", "qt  "},
+                                           ContainerCase{"mp4", VideoCodec::H264, "in.mp4", "mp4", "isom"},
+                                           ContainerCase{"m4v", VideoCodec::Hevc, "in.m4v", "m4v", "M4V "}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ConverterTest, ShrinksAndKeepsTheDisplayMatrix)
+{
+    struct Case {
+        const char *name;
+        int width, height, rotation;
+        bool shrink;
+        int outWidth, outHeight;
+    };
+    const Case cases[] = {
+        {"turned, same size", 160, 90, 270, false, 160, 90},
+        {"turned and shrunk", 1920, 1200, 90, true, 1728, 1080},
+    };
+    for (const Case &c : cases) {
+        ClipSpec spec = ClipSpec::sdr709();
+        spec.width = c.width;
+        spec.height = c.height;
+        spec.rotation = c.rotation;
+        spec.seconds = 0.2;
+        spec.frameRate = {10, 1};
+        ConversionJob j = job(source(QStringLiteral("turned.mov"), spec), QStringLiteral("mov"));
+        j.settings.shrink4K = c.shrink;
+        const ConversionResult result = convert(j);
+        ASSERT_TRUE(result.hasValue()) << c.name << ": " << describe(result);
+        const std::optional<StreamFacts> in = pictureOf(j.source);
+        const std::optional<StreamFacts> out = pictureOf(j.output);
+        ASSERT_TRUE(in && out && in->displayMatrix && out->displayMatrix) << c.name;
+        EXPECT_EQ(out->width, c.outWidth) << c.name;
+        EXPECT_EQ(out->height, c.outHeight) << c.name;
+        const auto &m = *in->displayMatrix;
+        const auto &n = *out->displayMatrix;
+        const double scale = double(c.outWidth) / c.width;
+        for (const int i : {0, 1, 2, 3, 4, 5, 8})
+            EXPECT_EQ(n[i], m[i]) << c.name << " entry " << i;
+        EXPECT_NEAR(n[6], m[6] * scale, 1) << c.name;
+        EXPECT_NEAR(n[7], m[7] * scale, 1) << c.name;
+        EXPECT_EQ(media::rotationDegrees(media::AffineTransform::fromDisplayMatrix(n.data())), c.rotation) << c.name;
+    }
+}
+
+TEST_F(ConverterTest, TenBitHlgKeepsMain10DepthAndColourTags)
+{
+    ClipSpec spec = ClipSpec::hlg10();
+    spec.seconds = 0.5;
+    const ConversionJob j = job(source(QStringLiteral("hlg.mov"), spec), QStringLiteral("mov"));
+    ASSERT_TRUE(j.facts.isTenBit || j.facts.isHDR);
+    const ConversionResult result = convert(j);
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+    const std::optional<StreamFacts> out = pictureOf(j.output);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->decodedProfile, FF_PROFILE_HEVC_MAIN_10);
+    EXPECT_EQ(out->decodedFormat, AV_PIX_FMT_YUV420P10LE);
+    EXPECT_EQ(out->primaries, AVCOL_PRI_BT2020);
+    EXPECT_EQ(out->transfer, AVCOL_TRC_ARIB_STD_B67);
+    EXPECT_EQ(out->matrix, AVCOL_SPC_BT2020_NCL);
+    EXPECT_EQ(out->decodedRange, AVCOL_RANGE_MPEG);
+    EXPECT_FALSE(out->doviConfig);
+}
+
+TEST_F(ConverterTest, Hdr10StaticMetadataReachesContainerAndStream)
+{
+    ClipSpec spec = ClipSpec::hdr10();
+    spec.seconds = 0.5;
+    const ConversionJob j = job(source(QStringLiteral("pq.mp4"), spec));
+    const ConversionResult result = convert(j);
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+    const std::optional<StreamFacts> out = pictureOf(j.output);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->transfer, AVCOL_TRC_SMPTE2084);
+    ASSERT_TRUE(out->mastering);
+    ASSERT_TRUE(out->contentLight);
+    const MasteringDisplay want;
+    EXPECT_NEAR(av_q2d(out->mastering->display_primaries[0][0]), want.red.x * 0.00002, 1e-5);
+    EXPECT_NEAR(av_q2d(out->mastering->display_primaries[1][1]), want.green.y * 0.00002, 1e-5);
+    EXPECT_NEAR(av_q2d(out->mastering->white_point[0]), want.white.x * 0.00002, 1e-5);
+    EXPECT_NEAR(av_q2d(out->mastering->max_luminance), want.maxLuminance * 0.0001, 1e-3);
+    EXPECT_EQ(out->contentLight->MaxCLL, 1000u);
+    EXPECT_EQ(out->contentLight->MaxFALL, 400u);
+    EXPECT_TRUE(out->seiMastering);
+    EXPECT_TRUE(out->seiContentLight);
+    EXPECT_FALSE(out->doviConfig);
+}
+
+TEST_F(ConverterTest, FullRangeSourceBecomesVideoRange)
+{
+    ClipSpec spec = ClipSpec::sdr709();
+    spec.colour.range = AVCOL_RANGE_JPEG;
+    spec.seconds = 0.3;
+    const ConversionJob j = job(source(QStringLiteral("full.mp4"), spec));
+    const ConversionResult result = convert(j);
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+    const std::optional<StreamFacts> out = pictureOf(j.output);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->range, AVCOL_RANGE_MPEG);
+    EXPECT_EQ(out->decodedRange, AVCOL_RANGE_MPEG);
+    EXPECT_EQ(out->primaries, AVCOL_PRI_BT709);
+}
+
+TEST_F(ConverterTest, VariableFrameTimingSurvives)
+{
+    ClipSpec spec = ClipSpec::sdr709();
+    spec.frameDurations = {15, 25, 20, 40, 10};
+    spec.timeBase = {1, 600};
+    spec.seconds = 2.0;
+    const ConversionJob j = job(source(QStringLiteral("vfr.mov"), spec), QStringLiteral("mov"));
+    const ConversionResult result = convert(j);
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+    const FileFacts inFile = inspect(j.source);
+    const FileFacts outFile = inspect(j.output);
+    const StreamFacts *in = inFile.first(AVMEDIA_TYPE_VIDEO);
+    const StreamFacts *out = outFile.first(AVMEDIA_TYPE_VIDEO);
+    ASSERT_TRUE(in && out);
+    ASSERT_EQ(out->pts.size(), in->pts.size());
+    for (std::size_t i = 0; i < in->pts.size(); ++i)
+        EXPECT_NEAR(out->pts[i] - out->pts[0], in->pts[i] - in->pts[0], 1e-4) << "frame " << i;
+    // The last picture keeps its own length too.
+    EXPECT_NEAR(outFile.seconds, inFile.seconds, 0.001);
+}
+
+// The check every new file must pass before its original may go.
+TEST_F(ConverterTest, TheVerifierFindsNothingWrong)
+{
+    ClipSpec spec = ClipSpec::hlg10(VideoCodec::H264);
+    spec.rotation = 90;
+    spec.frameDurations = {15, 25, 20};
+    spec.seconds = 2.0;
+    spec.sound = {SoundTrack{SoundCodec::Pcm, 44100, 1}, SoundTrack{}};
+    const ConversionJob j = job(source(QStringLiteral("phone.mov"), spec));
+    const ConversionResult result = convert(j);
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+    const VerificationOutcome outcome = Verifier::evaluate(Verifier::expectationSync(j.source, j.facts, false),
+                                                           Verifier::measureSync(j.output));
+    if (const auto *failed = outcome.as<VerificationOutcome::Failed>())
+        FAIL() << failed->reason.toStdString();
+}
+
+// ---- Sound -------------------------------------------------------------------------------------
+
+struct SoundCase {
+    const char *name;
+    const char *sourceFile;
+    std::vector<SoundTrack> tracks;
+    const char *outputExtension;
+    bool passthrough;
+    std::vector<AVCodecID> codecs;
+    std::vector<int> channels;
+    std::vector<int> rates;
+};
+
+void PrintTo(const SoundCase &c, std::ostream *os) { *os << c.name; }
+
+class ConverterSoundTracks : public ConverterTest, public ::testing::WithParamInterface<SoundCase> {};
+
+TEST_P(ConverterSoundTracks, CopiedWhenTheContainerTakesThemElseAac)
+{
+    const SoundCase &c = GetParam();
+    ClipSpec spec = ClipSpec::sdr709();
+    spec.seconds = 1.0;
+    spec.sound = c.tracks;
+    const ConversionJob j = job(source(QString::fromLatin1(c.sourceFile), spec), QString::fromLatin1(c.outputExtension));
+    const ConversionResult result = convert(j);
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+    EXPECT_EQ(result->audioPassthrough, c.passthrough);
+
+    const FileFacts in = inspect(j.source);
+    const FileFacts out = inspect(j.output);
+    const auto inSound = in.all(AVMEDIA_TYPE_AUDIO);
+    const auto outSound = out.all(AVMEDIA_TYPE_AUDIO);
+    ASSERT_EQ(outSound.size(), c.codecs.size());
+    for (std::size_t i = 0; i < outSound.size(); ++i) {
+        EXPECT_EQ(outSound[i]->codec, c.codecs[i]) << i;
+        EXPECT_EQ(outSound[i]->channels, c.channels[i]) << i;
+        EXPECT_EQ(outSound[i]->sampleRate, c.rates[i]) << i;
+        EXPECT_NEAR(outSound[i]->seconds, inSound[i]->seconds, 0.05) << i;
+        if (c.passthrough) {
+            EXPECT_EQ(outSound[i]->pts, inSound[i]->pts) << i;
+        }
+    }
+}
+
+SoundTrack pcm(int rate = 48000, int channels = 2)
+{
+    SoundTrack t;
+    t.codec = SoundCodec::Pcm;
+    t.sampleRate = rate;
+    t.channels = channels;
+    return t;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConverterSoundTracks,
+    ::testing::Values(
+        SoundCase{"none", "none.mp4", {}, "mp4", true, {}, {}, {}},
+        SoundCase{"aac copied", "aac.mp4", {SoundTrack{}}, "mp4", true, {AV_CODEC_ID_AAC}, {2}, {48000}},
+        SoundCase{"two aac copied", "two.mov", {SoundTrack{}, SoundTrack{SoundCodec::Aac, 44100, 1, 660.0}}, "mov", true,
+                  {AV_CODEC_ID_AAC, AV_CODEC_ID_AAC}, {2, 1}, {48000, 44100}},
+        SoundCase{"pcm kept in mov", "pcm.mov", {pcm()}, "mov", true, {AV_CODEC_ID_PCM_S16LE}, {2}, {48000}},
+        SoundCase{"pcm to aac in mp4", "pcm.mov", {pcm()}, "mp4", false, {AV_CODEC_ID_AAC}, {2}, {48000}},
+        SoundCase{"mono pcm to aac", "mono.mov", {pcm(22050, 1), SoundTrack{}}, "mp4", false,
+                  {AV_CODEC_ID_AAC, AV_CODEC_ID_AAC}, {1, 2}, {22050, 48000}}),
+    [](const auto &info) {
+        std::string name = info.param.name;
+        for (char &ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+// ---- Lanes, pause and cancel -------------------------------------------------------------------
+
+std::set<std::string> threadNames()
+{
+    std::set<std::string> names;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly))
+            names.insert(comm.readAll().trimmed().toStdString());
+    }
+    return names;
+}
+
+TEST_F(ConverterTest, EveryTrackHasItsNamedLane)
+{
+    ClipSpec spec = ClipSpec::sdr709();
+    spec.seconds = 4.0; // longer than the picture queue, so no lane can finish before the first report
+    spec.sound = {pcm(), SoundTrack{}};
+    const ConversionJob j = job(source(QStringLiteral("lanes.mov"), spec));
+    std::set<std::string> seen;
+    const ConversionResult result = convert(j, [&](double) {
+        if (seen.empty())
+            seen = threadNames();
+    });
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+    EXPECT_TRUE(seen.count("kbl.video"));
+    EXPECT_TRUE(seen.count("kbl.audio.0"));
+    EXPECT_TRUE(seen.count("kbl.audio.1"));
+    EXPECT_FALSE(seen.count("kbl.audio.2"));
+}
+
+TEST_F(ConverterTest, PauseStopsProgressAndResumeContinues)
+{
+    ClipSpec spec = ClipSpec::sdr709();
+    spec.seconds = 3.0;
+    spec.sound = {SoundTrack{}};
+    const ConversionJob j = job(source(QStringLiteral("pause.mp4"), spec));
+    HEVCConverter converter(j);
+    ProgressLog log;
+    std::atomic<bool> pausedOnce{false};
+    std::atomic<std::size_t> whilePausedFrom{0}, whilePausedTo{0};
+    std::thread resumer;
+    const auto progress = log.callback([&](double) {
+        if (pausedOnce.exchange(true))
+            return;
+        converter.setPaused(true);
+        resumer = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            whilePausedFrom = log.count();
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            whilePausedTo = log.count();
+            EXPECT_TRUE(converter.isPaused());
+            converter.setPaused(false);
+        });
+    });
+    const ConversionResult result = convert(converter, progress);
+    resumer.join();
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+    EXPECT_EQ(whilePausedFrom.load(), whilePausedTo.load());
+    EXPECT_LE(whilePausedFrom.load(), 2u); // the picture in hand when the pause came may still finish
+    EXPECT_FALSE(converter.isPaused());
+    EXPECT_EQ(log.values().back(), 1.0);
+    EXPECT_GT(log.count(), 10u);
+}
+
+TEST_F(ConverterTest, CancelWhilePausedWakesTheLanesAndRemovesTheOutput)
+{
+    ClipSpec spec = ClipSpec::sdr709();
+    spec.seconds = 3.0;
+    spec.sound = {SoundTrack{}, pcm()};
+    const ConversionJob j = job(source(QStringLiteral("cancel.mov"), spec));
+    HEVCConverter converter(j);
+    std::atomic<bool> once{false};
+    std::atomic<bool> existedWhilePaused{false};
+    std::thread canceller;
+    Clock::time_point cancelledAt;
+    const ConversionResult result = convert(converter, [&](double) {
+        if (once.exchange(true))
+            return;
+        converter.setPaused(true);
+        canceller = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            existedWhilePaused = QFile::exists(j.output);
+            cancelledAt = Clock::now();
+            converter.cancel();
+        });
+    });
+    const double afterCancel = secondsSince(cancelledAt);
+    canceller.join();
+    ASSERT_FALSE(result.hasValue());
+    EXPECT_EQ(result.error(), ConversionError::cancelled());
+    EXPECT_TRUE(existedWhilePaused.load());
+    EXPECT_FALSE(QFile::exists(j.output));
+    EXPECT_LT(afterCancel, 1.0);
+}
+
+TEST_F(ConverterTest, CancelBeforeStartWritesNothingAndClearsALeftover)
+{
+    const ConversionJob j = job(source(QStringLiteral("early.mp4"), ClipSpec::sdr709()));
+    ASSERT_FALSE(writeRandomBytes(j.output, 1000));
+    HEVCConverter converter(j);
+    converter.cancel();
+    ProgressLog log;
+    const ConversionResult result = convert(converter, log.callback());
+    ASSERT_FALSE(result.hasValue());
+    EXPECT_EQ(result.error(), ConversionError::cancelled());
+    EXPECT_FALSE(QFile::exists(j.output));
+    EXPECT_EQ(log.count(), 0u);
+}
+
+TEST_F(ConverterTest, ProgressRisesInStepsAndEndsAtOne)
+{
+    ClipSpec spec = ClipSpec::sdr709();
+    spec.seconds = 2.0;
+    const ConversionJob j = job(source(QStringLiteral("progress.mp4"), spec));
+    ProgressLog log;
+    const ConversionResult result = convert(j, log.callback());
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+    const std::vector<double> v = log.values();
+    ASSERT_GE(v.size(), 3u);
+    EXPECT_LT(v.front(), 0.05);
+    EXPECT_EQ(v.back(), 1.0);
+    for (std::size_t i = 1; i + 1 < v.size(); ++i)
+        EXPECT_GE(v[i] - v[i - 1], 0.004) << i;
+    EXPECT_GE(v.back(), v[v.size() - 2]);
+}
+
+TEST_F(ConverterTest, TimeRangeConvertsOnlyThatStretch)
+{
+    ClipSpec spec = ClipSpec::sdr709();
+    spec.seconds = 3.0;
+    spec.keyFrameInterval = 45; // the range starts between key frames
+    spec.sound = {SoundTrack{}, pcm()};
+    ConversionJob j = job(source(QStringLiteral("range.mov"), spec));
+    j.timeRange = MediaTimeRange{1.0, 1.0};
+    ProgressLog log;
+    const ConversionResult result = convert(j, log.callback());
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+    const FileFacts out = inspect(j.output);
+    const StreamFacts *video = out.first(AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(video, nullptr);
+    ASSERT_EQ(video->pts.size(), 30u);
+    EXPECT_NEAR(video->pts.front(), 0.0, 1e-6);
+    EXPECT_NEAR(video->trackSeconds, 1.0, 0.001);
+    for (const StreamFacts *sound : out.all(AVMEDIA_TYPE_AUDIO))
+        EXPECT_NEAR(sound->seconds, 1.0, 0.05);
+    ASSERT_FALSE(log.values().empty());
+    EXPECT_LT(log.values().front(), 0.05);
+    EXPECT_NEAR(result->speed * result->seconds, 1.0, 1e-9);
+}
+
+// ---- Pacing ------------------------------------------------------------------------------------
+
+TEST_F(ConverterTest, PacingFeedsThePictureNoFasterThanItPlays)
+{
+    ClipSpec spec = ClipSpec::sdr709();
+    spec.seconds = 2.0;
+    spec.sound = {SoundTrack{}};
+    ConversionJob j = job(source(QStringLiteral("paced.mp4"), spec));
+    j.realTimePacing = true;
+    const auto start = Clock::now();
+    const ConversionResult result = convert(j);
+    const double took = secondsSince(start);
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+    EXPECT_GE(took, 1.9);
+    EXPECT_LT(took, 4.0);
+}
+
+TEST_F(ConverterTest, PausedTimeDoesNotCountForPacing)
+{
+    ClipSpec spec = ClipSpec::sdr709();
+    spec.seconds = 2.0;
+    ConversionJob j = job(source(QStringLiteral("paced-pause.mp4"), spec));
+    j.realTimePacing = true;
+    HEVCConverter converter(j);
+    std::atomic<bool> once{false};
+    std::thread resumer;
+    const auto start = Clock::now();
+    const ConversionResult result = convert(converter, [&](double fraction) {
+        if (fraction < 0.25 || once.exchange(true))
+            return;
+        converter.setPaused(true);
+        resumer = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            converter.setPaused(false);
+        });
+    });
+    const double took = secondsSince(start);
+    resumer.join();
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+    // After the pause the picture goes on in real time instead of catching up.
+    EXPECT_GE(took, 2.5);
+    EXPECT_LT(took, 4.5);
+}
+
+// ---- The source and the output path ------------------------------------------------------------
+
+TEST_F(ConverterTest, OutputNamingTheSourceIsRefusedAndTheSourceUntouched)
+{
+    struct Case {
+        const char *name;
+        std::function<QString(const QString &)> outputFor;
+    };
+    const Case cases[] = {
+        {"same path", [](const QString &s) { return s; }},
+        {"same path spelled differently", [](const QString &s) { return QFileInfo(s).absolutePath() + "/./" + QFileInfo(s).fileName(); }},
+        {"symbolic link", [this](const QString &s) {
+             const QString link = path(QStringLiteral("link.mp4"));
+             QFile::link(s, link);
+             return link;
+         }},
+        {"hard link", [this](const QString &s) {
+             const QString link = path(QStringLiteral("hard.mp4"));
+             ::link(QFile::encodeName(s).constData(), QFile::encodeName(link).constData());
+             return link;
+         }},
+    };
+    const QString src = source(QStringLiteral("precious.mp4"), ClipSpec::sdr709());
+    const QByteArray before = digest(src);
+    ASSERT_FALSE(before.isEmpty());
+    for (const Case &c : cases) {
+        ConversionJob j = job(src);
+        j.output = c.outputFor(src);
+        const ConversionResult result = convert(j);
+        ASSERT_FALSE(result.hasValue()) << c.name;
+        EXPECT_TRUE(result.error().is<ConversionError::CannotWrite>()) << c.name;
+        EXPECT_EQ(digest(src), before) << c.name;
+    }
+}
+
+TEST_F(ConverterTest, ALeftoverOutputIsReplaced)
+{
+    const ConversionJob j = job(source(QStringLiteral("again.mp4"), ClipSpec::sdr709()));
+    ASSERT_FALSE(writeRandomBytes(j.output, 5000));
+    const ConversionResult result = convert(j);
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+    EXPECT_EQ(inspect(j.output).error, "");
+}
+
+TEST_F(ConverterTest, UnreadableSourcesFailAsCannotRead)
+{
+    struct Case {
+        const char *name;
+        std::function<std::optional<QString>(const QString &)> make;
+        const char *detail; // empty: any
+    };
+    const Case cases[] = {
+        {"missing", [](const QString &) { return std::optional<QString>(); }, "the file doesn't exist"},
+        {"random bytes", [](const QString &p) { return writeRandomBytes(p, 4096); }, ""},
+        {"empty", [](const QString &p) { return writeEmptyFile(p); }, "the file is empty"},
+    };
+    for (const Case &c : cases) {
+        const QString src = path(QStringLiteral("bad-%1.mp4").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        ASSERT_FALSE(c.make(src)) << c.name;
+        ConversionJob j;
+        j.source = src;
+        j.output = path(QStringLiteral("bad-out.mp4"));
+        ASSERT_FALSE(writeRandomBytes(j.output, 100));
+        const ConversionResult result = convert(j);
+        ASSERT_FALSE(result.hasValue()) << c.name;
+        EXPECT_TRUE(result.error().is<ConversionError::CannotRead>()) << c.name;
+        if (*c.detail) {
+            EXPECT_EQ(result.error(), ConversionError::cannotRead(QString::fromLatin1(c.detail))) << c.name;
+        }
+        EXPECT_FALSE(QFile::exists(j.output)) << c.name;
+    }
+}
+
+// ---- Metadata and dates ------------------------------------------------------------------------
+
+TEST_F(ConverterTest, CarriesMetadataAndTheCreationDate)
+{
+    const QString src = source(QStringLiteral("dated.mov"), ClipSpec::sdr709());
+    MetadataItem location;
+    location.keySpace = MetadataKeySpace::quickTimeMetadata;
+    location.key = "com.apple.quicktime.location.ISO6709";
+    location.value = QByteArrayLiteral("+48.8577+002.2950+035.000/");
+    location.dataType = MetadataDataType::utf8;
+    ASSERT_FALSE(QuickTimeMetadata::append(src, {location}));
+    // The oldest file date stands in for a creation date the source does not carry.
+    const QDateTime taken(QDate(2015, 7, 14), QTime(10, 30), Qt::UTC);
+    const utimbuf times{taken.toSecsSinceEpoch(), taken.toSecsSinceEpoch()};
+    ASSERT_EQ(::utime(QFile::encodeName(src).constData(), &times), 0);
+
+    const ConversionJob j = job(src, QStringLiteral("mov"));
+    const ConversionResult result = convert(j);
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+
+    const auto items = QuickTimeMetadata::read(j.output);
+    ASSERT_TRUE(items.hasValue());
+    const auto found = std::find_if(items->begin(), items->end(), [](const MetadataItem &item) {
+        return QuickTimeMetadata::identifier(item) == MetadataIdentifier::quickTimeMetadataLocationISO6709;
+    });
+    ASSERT_NE(found, items->end());
+    EXPECT_EQ(found->value, location.value);
+    const auto date = MovieAtoms::creationDate(j.output);
+    ASSERT_TRUE(date.hasValue());
+    ASSERT_TRUE(date->has_value());
+    EXPECT_EQ(**date, taken);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// A whole batch on real files: scan a folder of generated clips, convert them with the real
+// engine and item processor, save the new files, clear the originals to the Trash.
+
+#include "../support/AwaitTask.h"
+#include "Engine/ConversionEngine.h"
+#include "Engine/HEVCItemProcessor.h"
+#include "FolderLibrary/FolderLibrary.h"
+#include "MediaFixtures.h"
+#include "Probe/VideoProbe.h"
+#include "Queue/QueueStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kbl;
+using namespace kbl::fixtures;
+using namespace kbl::testing;
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(FolderBatch, ScanConvertSaveAndClearToTheTrash)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+
+    const QString videos = home.filePath(QStringLiteral("Videos"));
+    ASSERT_TRUE(QDir().mkpath(videos));
+    const QString big = videos + QStringLiteral("/IMG_0001.MOV");
+    const QString compact = videos + QStringLiteral("/clip.mp4");
+    ASSERT_EQ(makeClip(big, ClipSpec{.width = 320, .height = 240, .seconds = 2, .sound = {SoundTrack{}}, .bitRate = 3'000'000}),
+              std::nullopt);
+    ASSERT_EQ(makeClip(compact, ClipSpec{.codec = VideoCodec::Hevc, .width = 160, .height = 90, .seconds = 1, .bitRate = 40'000}),
+              std::nullopt);
+    const QByteArray bigBytes = bytesOf(big);
+    const QByteArray compactBytes = bytesOf(compact);
+
+    const QString state = home.filePath(QStringLiteral("state"));
+    FolderLibrary folders({FolderSource::make(videos)}, state);
+    LibraryRouter router({&folders});
+    QueueStore store(state);
+    HEVCItemProcessor processor;
+    const DeviceConditions cool{DeviceConditions::Thermal::nominal, std::nullopt, true};
+    ConversionEngine engine(&router, &store, &processor, [&] { return cool; });
+
+    auto scanned = awaitTask(folders.scan(0, [](qint64) {}));
+    ASSERT_TRUE(scanned && *scanned);
+    QList<VideoItem> items = **scanned;
+    ASSERT_EQ(items.size(), 2);
+    std::sort(items.begin(), items.end(), [](const VideoItem &a, const VideoItem &b) { return a.fileName < b.fileName; });
+    EXPECT_EQ(items[0].fileName, QStringLiteral("IMG_0001.MOV"));
+
+    QList<QueueFile> finished;
+    engine.onFinished = [&](const QueueFile &batch) { finished.append(batch); };
+    engine.start(items, ConversionSettings::defaults(), {});
+    ASSERT_TRUE(spinUntil([&] { return engine.phase() == EnginePhase::finished(); }, 120));
+    ASSERT_EQ(finished.size(), 1);
+
+    const QueueItem done = engine.items()[0];
+    const QueueItem kept = engine.items()[1];
+    ASSERT_EQ(done.state, ItemState::done) << qPrintable(done.reason.value_or(QString()));
+    EXPECT_EQ(kept.state, ItemState::kept);
+    EXPECT_EQ(kept.reason, QStringLiteral("it was already compact"));
+    const QString saved = videos + QStringLiteral("/IMG_0001 (HEVC).mov");
+    ASSERT_EQ(done.outputRef, OutputRef::file(saved));
+    EXPECT_EQ(done.outputBytes, QFileInfo(saved).size());
+    EXPECT_EQ(VideoProbe::probeSync(saved)->videoCodec, QStringLiteral("hvc1"));
+    EXPECT_EQ(bytesOf(big), bigBytes); // originals untouched until cleared
+    EXPECT_EQ(bytesOf(compact), compactBytes);
+
+    auto cleared = awaitTask(engine.clearOriginals());
+    ASSERT_EQ(cleared, 1);
+    EXPECT_FALSE(engine.lastClearError()) << qPrintable(engine.lastClearError().value_or(QString()));
+
+    // The original is in the Trash with its record; the new file took the original's base name.
+    const QString trash = home.filePath(QStringLiteral("data/Trash"));
+    EXPECT_EQ(bytesOf(trash + QStringLiteral("/files/IMG_0001.MOV")), bigBytes);
+    EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral("/info/IMG_0001.MOV.trashinfo")));
+    EXPECT_FALSE(QFileInfo::exists(big));
+    EXPECT_FALSE(QFileInfo::exists(saved));
+    const QString renamed = videos + QStringLiteral("/IMG_0001.mov");
+    EXPECT_EQ(VideoProbe::probeSync(renamed)->videoCodec, QStringLiteral("hvc1"));
+    EXPECT_EQ(bytesOf(compact), compactBytes); // a kept original is never touched
+
+    const auto file = store.load();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->items[0].state, ItemState::cleared);
+    EXPECT_EQ(file->items[0].outputRef, OutputRef::file(renamed));
+    EXPECT_EQ(file->items[1].state, ItemState::kept);
+
+    engine.closeBatch();
+    EXPECT_FALSE(QFileInfo::exists(store.url()));
+}
