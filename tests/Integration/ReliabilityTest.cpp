@@ -1,0 +1,121 @@
+// Interrupting a real batch at random points — a quit, or a crash that drops the engine without
+// saving — never touches an original before its new file passed, never hangs, and the batch
+// resumes from "queue.json" to its end.
+
+#include "../support/AwaitTask.h"
+#include "Engine/ConversionEngine.h"
+#include "Engine/HEVCItemProcessor.h"
+#include "FolderLibrary/FolderLibrary.h"
+#include "MediaFixtures.h"
+#include "Probe/VideoProbe.h"
+#include "Queue/QueueStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace kbl;
+using namespace kbl::fixtures;
+using namespace kbl::testing;
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(Reliability, RandomQuitsAndCrashesNeverLoseAnOriginal)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+
+    const QString videos = home.filePath(QStringLiteral("Videos"));
+    ASSERT_TRUE(QDir().mkpath(videos));
+    QHash<QString, QByteArray> originals;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = videos + QStringLiteral("/IMG_%1.MOV").arg(i);
+        ASSERT_EQ(makeClip(path, ClipSpec{.width = 320, .height = 240, .seconds = 1.5, .sound = {SoundTrack{}},
+                                          .bitRate = 3'000'000, .seed = std::uint64_t(i + 1)}),
+                  std::nullopt);
+        originals.insert(path, bytesOf(path));
+    }
+    const auto originalsIntact = [&] {
+        for (auto it = originals.cbegin(); it != originals.cend(); ++it)
+            if (bytesOf(it.key()) != it.value())
+                return false;
+        return true;
+    };
+
+    const QString state = home.filePath(QStringLiteral("state"));
+    FolderLibrary folders({FolderSource::make(videos)}, state);
+    LibraryRouter router({&folders});
+    QueueStore store(state);
+    HEVCItemProcessor processor;
+    const DeviceConditions cool{DeviceConditions::Thermal::nominal, std::nullopt, true};
+
+    auto scanned = awaitTask(folders.scan(0, [](qint64) {}));
+    ASSERT_TRUE(scanned && *scanned);
+    ASSERT_EQ((*scanned)->size(), 3);
+
+    std::mt19937 random(20261219);
+    std::uniform_int_distribution<int> delayMs(20, 400);
+    bool started = false;
+    int interruptions = 0;
+    for (int round = 0; round < 12; ++round) {
+        auto engine = std::make_unique<ConversionEngine>(&router, &store, &processor, [&] { return cool; });
+        if (!started) {
+            engine->start(**scanned, ConversionSettings::defaults(), {});
+            started = true;
+        } else {
+            engine->restore();
+            ASSERT_TRUE(engine->batch()) << "the batch survives every interruption";
+        }
+        const bool finished = spinUntil([&] { return engine->phase() == EnginePhase::finished(); }, delayMs(random) / 1000.0);
+        EXPECT_TRUE(originalsIntact()) << "round " << round;
+        if (finished)
+            break;
+        ++interruptions;
+        if (round % 2 == 0) {
+            engine->stopForQuit(); // a quit: the conversion is cancelled and waited for
+            const auto saved = store.load();
+            ASSERT_TRUE(saved);
+            for (const QueueItem &item : saved->items)
+                EXPECT_NE(item.state, ItemState::converting) << "round " << round;
+        }
+        engine.reset(); // on odd rounds a crash: nothing saved beyond what was already written
+        // Whatever the dropped conversion still does on its own threads ends by itself.
+        spinUntil([] { return false; }, 0.3);
+        EXPECT_TRUE(originalsIntact()) << "round " << round;
+    }
+
+    EXPECT_GE(interruptions, 3) << "the batch should have been interrupted several times";
+
+    // Resume to the end.
+    ConversionEngine engine(&router, &store, &processor, [&] { return cool; });
+    engine.restore();
+    ASSERT_TRUE(spinUntil([&] { return engine.phase() == EnginePhase::finished(); }, 120));
+    EXPECT_TRUE(originalsIntact());
+    for (const QueueItem &item : engine.items()) {
+        ASSERT_EQ(item.state, ItemState::done) << qPrintable(item.reason.value_or(QString()));
+        const QString output = item.outputRef->asFile()->path;
+        EXPECT_EQ(VideoProbe::probeSync(output)->videoCodec, QStringLiteral("hvc1")) << qPrintable(output);
+        EXPECT_EQ(QFileInfo(output).size(), *item.outputBytes);
+    }
+
+    // Only now do originals go, each to the Trash.
+    auto cleared = awaitTask(engine.clearOriginals());
+    ASSERT_EQ(cleared, 3);
+    const QString trash = home.filePath(QStringLiteral("data/Trash/files/"));
+    for (auto it = originals.cbegin(); it != originals.cend(); ++it)
+        EXPECT_EQ(bytesOf(trash + QFileInfo(it.key()).fileName()), it.value());
+}
