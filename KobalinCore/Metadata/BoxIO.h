@@ -10,6 +10,13 @@
 
 namespace kbl::box {
 
+// A box type as the big-endian 32-bit code it has in the file.
+constexpr quint32 fourcc(const char (&s)[5])
+{
+    return (quint32(quint8(s[0])) << 24) | (quint32(quint8(s[1])) << 16) | (quint32(quint8(s[2])) << 8)
+        | quint32(quint8(s[3]));
+}
+
 inline quint16 be16(const unsigned char *p) { return quint16((p[0] << 8) | p[1]); }
 inline quint32 be32(const unsigned char *p)
 {

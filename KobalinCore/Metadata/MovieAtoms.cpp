@@ -15,11 +15,7 @@ using Atom = MovieAtoms::Atom;
 
 namespace {
 
-constexpr quint32 fourcc(const char (&s)[5])
-{
-    return (quint32(quint8(s[0])) << 24) | (quint32(quint8(s[1])) << 16) | (quint32(quint8(s[2])) << 8)
-        | quint32(quint8(s[3]));
-}
+using box::fourcc;
 
 constexpr quint32 kMoov = fourcc("moov");
 constexpr quint32 kTrak = fourcc("trak");

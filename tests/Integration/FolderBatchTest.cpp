@@ -8,6 +8,7 @@
 #include "MediaFixtures.h"
 #include "Probe/VideoProbe.h"
 #include "Queue/QueueStore.h"
+#include "UserHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,26 +20,11 @@ using namespace kbl;
 using namespace kbl::fixtures;
 using namespace kbl::testing;
 
-namespace {
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
-
 TEST(FolderBatch, ScanConvertSaveAndClearToTheTrash)
 {
-    QTemporaryDir home;
+    UserHome home;
     ASSERT_TRUE(home.isValid());
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-
-    const QString videos = home.filePath(QStringLiteral("Videos"));
-    ASSERT_TRUE(QDir().mkpath(videos));
+    const QString videos = home.folder(QStringLiteral("Videos"));
     const QString big = videos + QStringLiteral("/IMG_0001.MOV");
     const QString compact = videos + QStringLiteral("/clip.mp4");
     ASSERT_EQ(makeClip(big, ClipSpec{.width = 320, .height = 240, .seconds = 2, .sound = {SoundTrack{}}, .bitRate = 3'000'000}),
@@ -48,7 +34,7 @@ TEST(FolderBatch, ScanConvertSaveAndClearToTheTrash)
     const QByteArray bigBytes = bytesOf(big);
     const QByteArray compactBytes = bytesOf(compact);
 
-    const QString state = home.filePath(QStringLiteral("state"));
+    const QString state = home.path(QStringLiteral("state"));
     FolderLibrary folders({FolderSource::make(videos)}, state);
     LibraryRouter router({&folders});
     QueueStore store(state);
@@ -86,9 +72,8 @@ TEST(FolderBatch, ScanConvertSaveAndClearToTheTrash)
     EXPECT_FALSE(engine.lastClearError()) << qPrintable(engine.lastClearError().value_or(QString()));
 
     // The original is in the Trash with its record; the new file took the original's base name.
-    const QString trash = home.filePath(QStringLiteral("data/Trash"));
-    EXPECT_EQ(bytesOf(trash + QStringLiteral("/files/IMG_0001.MOV")), bigBytes);
-    EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral("/info/IMG_0001.MOV.trashinfo")));
+    EXPECT_EQ(bytesOf(home.trashFiles() + QStringLiteral("/IMG_0001.MOV")), bigBytes);
+    EXPECT_TRUE(QFileInfo::exists(home.path(QStringLiteral("data/Trash/info/IMG_0001.MOV.trashinfo"))));
     EXPECT_FALSE(QFileInfo::exists(big));
     EXPECT_FALSE(QFileInfo::exists(saved));
     const QString renamed = videos + QStringLiteral("/IMG_0001.mov");

@@ -9,6 +9,7 @@
 #include "MediaFixtures.h"
 #include "Probe/VideoProbe.h"
 #include "Queue/QueueStore.h"
+#include "UserHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,26 +22,11 @@ using namespace kbl;
 using namespace kbl::fixtures;
 using namespace kbl::testing;
 
-namespace {
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
-
 TEST(Reliability, RandomQuitsAndCrashesNeverLoseAnOriginal)
 {
-    QTemporaryDir home;
+    UserHome home;
     ASSERT_TRUE(home.isValid());
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-
-    const QString videos = home.filePath(QStringLiteral("Videos"));
-    ASSERT_TRUE(QDir().mkpath(videos));
+    const QString videos = home.folder(QStringLiteral("Videos"));
     QHash<QString, QByteArray> originals;
     for (int i = 0; i < 3; ++i) {
         const QString path = videos + QStringLiteral("/IMG_%1.MOV").arg(i);
@@ -56,7 +42,7 @@ TEST(Reliability, RandomQuitsAndCrashesNeverLoseAnOriginal)
         return true;
     };
 
-    const QString state = home.filePath(QStringLiteral("state"));
+    const QString state = home.path(QStringLiteral("state"));
     FolderLibrary folders({FolderSource::make(videos)}, state);
     LibraryRouter router({&folders});
     QueueStore store(state);
@@ -115,7 +101,7 @@ TEST(Reliability, RandomQuitsAndCrashesNeverLoseAnOriginal)
     // Only now do originals go, each to the Trash.
     auto cleared = awaitTask(engine.clearOriginals());
     ASSERT_EQ(cleared, 3);
-    const QString trash = home.filePath(QStringLiteral("data/Trash/files/"));
+    const QString trash = home.trashFiles() + QLatin1Char('/');
     for (auto it = originals.cbegin(); it != originals.cend(); ++it)
         EXPECT_EQ(bytesOf(trash + QFileInfo(it.key()).fileName()), it.value());
 }
