@@ -95,5 +95,6 @@ struct ConversionSettings {
 };
 
 size_t qHash(const ConversionSettings &settings, size_t seed = 0);
+inline size_t qHash(Quality quality, size_t seed = 0) { return ::qHash(quality.index(), seed); }
 
 } // namespace kbl

@@ -19,7 +19,8 @@ public:
     }
     QCoro::Task<Expected<QList<VideoItem>, LibraryError>> scan(qint64, std::function<void(qint64)>) override
     {
-        co_return scanResult;
+        auto answer = scanResult; // `co_return member` would move the member out
+        co_return answer;
     }
     QCoro::Task<Expected<PreparedSource, LibraryError>> prepareSource(QueueItem item) override
     {

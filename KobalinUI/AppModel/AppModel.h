@@ -1,0 +1,416 @@
+#pragma once
+
+// The one observable state object of the interface. Every screen, the shell's sources panel, menus
+// and automation channel read and write it. Main thread only.
+//
+// Every field is a property with a change signal; an assignment of the value a field already holds
+// notifies nobody, except `storage`, which notifies on every assignment. `theme`, `limitBytes` and
+// `defaults` store themselves (and `limitBytes` resets the selection and may rescan) on every
+// assignment, changed or not. Derived figures are computed afresh on every read and signal
+// whenever one of their inputs changes.
+//
+// Asynchronous operations are coroutines for C++ callers; QML calls the `request…` facades.
+
+#include "AppModel/AppModelTypes.h"
+#include "AppModel/Estimates.h"
+#include "AppModel/ModelValues.h"
+#include "AppModel/PickListModel.h"
+#include "AppModel/ThemeChoice.h"
+#include "Engine/ConversionEngine.h"
+#include "Engine/EngineClock.h"
+#include "Library/MediaLibrary.h"
+#include "Models/ConversionSettings.h"
+#include "Models/VideoRecords.h"
+#include "Queue/QueueFile.h"
+#include "Settings/SettingsStore.h"
+
+#include <QCache>
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QUuid>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+namespace kbl {
+
+class AppModel final : public QObject {
+    Q_OBJECT
+
+    // ---- Fields ----
+    Q_PROPERTY(kbl::PlatformCopy copy READ copy CONSTANT FINAL)
+    Q_PROPERTY(kbl::ConversionEngine *engine READ engine CONSTANT FINAL)
+    Q_PROPERTY(Access access READ accessState WRITE setAccessState NOTIFY accessChanged FINAL)
+    Q_PROPERTY(int visibleVideoCount READ visibleVideoCount WRITE setVisibleVideoCount NOTIFY visibleVideoCountChanged FINAL)
+    Q_PROPERTY(Route route READ route WRITE setRoute NOTIFY routeChanged FINAL)
+    Q_PROPERTY(ScanState scanState READ scanState NOTIFY scanStateChanged FINAL)
+    Q_PROPERTY(qint64 scanFound READ scanFound NOTIFY scanFoundChanged FINAL)
+    Q_PROPERTY(QVariantList allItems READ allItemValues NOTIFY allItemsChanged FINAL)
+    Q_PROPERTY(kbl::StorageFigures storage READ storage NOTIFY storageChanged FINAL)
+    Q_PROPERTY(QString scanError READ scanErrorText NOTIFY scanErrorChanged FINAL) // empty: none
+    Q_PROPERTY(kbl::ThemeChoice theme READ theme WRITE assignTheme NOTIFY themeChanged FINAL)
+    Q_PROPERTY(qint64 limitBytes READ limitBytes WRITE setLimitBytes NOTIFY limitBytesChanged FINAL)
+    Q_PROPERTY(qint64 scannedFloor READ scannedFloor NOTIFY scannedFloorChanged FINAL)
+    Q_PROPERTY(QStringList selection READ selectionKeys NOTIFY selectionChanged FINAL)
+    Q_PROPERTY(bool cascading READ cascading NOTIFY cascadingChanged FINAL)
+    Q_PROPERTY(QString filter READ filterRawValue WRITE setFilterRawValue NOTIFY filterChanged FINAL) // empty: all
+    Q_PROPERTY(kbl::SortOrder sort READ sort WRITE setSort NOTIFY sortChanged FINAL)
+    Q_PROPERTY(kbl::SettingsValue defaults READ defaultsValue WRITE setDefaultsValue NOTIFY defaultsChanged FINAL)
+    Q_PROPERTY(kbl::SettingsValue sheetSettings READ sheetSettingsValue WRITE setSheetSettingsValue NOTIFY sheetSettingsChanged FINAL)
+    Q_PROPERTY(QVariantList sheetItems READ sheetItemValues NOTIFY sheetItemsChanged FINAL)
+    Q_PROPERTY(bool showSheet READ showSheet WRITE setShowSheet NOTIFY showSheetChanged FINAL)
+    Q_PROPERTY(bool showSettings READ showSettings WRITE setShowSettings NOTIFY showSettingsChanged FINAL)
+    Q_PROPERTY(bool showCompare READ showCompare WRITE setShowCompare NOTIFY showCompareChanged FINAL)
+    Q_PROPERTY(QVariant compareItem READ compareItemValue NOTIFY compareItemChanged FINAL) // VideoValue or undefined
+    Q_PROPERTY(bool compareFromSheet READ compareFromSheet WRITE setCompareFromSheet NOTIFY compareFromSheetChanged FINAL)
+    Q_PROPERTY(QVariant whyItem READ whyItemValue NOTIFY whyItemChanged FINAL) // QueueItemValue or undefined
+    Q_PROPERTY(bool confirmClear READ confirmClear WRITE setConfirmClear NOTIFY confirmClearChanged FINAL)
+
+    // ---- Derived ----
+    Q_PROPERTY(qint64 currentScanFloor READ currentScanFloor NOTIFY currentScanFloorChanged FINAL)
+    Q_PROPERTY(kbl::SummaryValue summary READ summaryValue NOTIFY summaryChanged FINAL)
+    Q_PROPERTY(qint64 otherVideoBytes READ otherVideoBytes NOTIFY summaryChanged FINAL)
+    Q_PROPERTY(kbl::EstimatesValue estimates READ estimatesValue NOTIFY estimatesChanged FINAL)
+    Q_PROPERTY(kbl::SheetFigures sheetFigures READ sheetFigures NOTIFY sheetFiguresChanged FINAL)
+    Q_PROPERTY(bool hasBigVideos READ hasBigVideos NOTIFY sheetFiguresChanged FINAL)
+    Q_PROPERTY(QVariantList visibleItems READ visibleItemValues NOTIFY visibleItemsChanged FINAL)
+    Q_PROPERTY(QString pickTitle READ pickTitle NOTIFY visibleItemsChanged FINAL)
+    Q_PROPERTY(QStringList originsPresent READ originsPresentRawValues NOTIFY originsPresentChanged FINAL)
+    Q_PROPERTY(QVariantList selectedItems READ selectedItemValues NOTIFY selectedItemsChanged FINAL)
+    Q_PROPERTY(qint64 selectedFreeable READ selectedFreeable NOTIFY selectedItemsChanged FINAL)
+    Q_PROPERTY(bool allVisibleSelected READ allVisibleSelected NOTIFY allVisibleSelectedChanged FINAL)
+    Q_PROPERTY(kbl::PickListModel *pickList READ pickList CONSTANT FINAL)
+    Q_PROPERTY(bool needsInAppConfirm READ needsInAppConfirm NOTIFY clearPromptChanged FINAL)
+    Q_PROPERTY(QString clearConfirmTitle READ clearConfirmTitle NOTIFY clearPromptChanged FINAL)
+    Q_PROPERTY(QString clearConfirmMessage READ clearConfirmMessage NOTIFY clearPromptChanged FINAL)
+    Q_PROPERTY(QString clearConfirmButton READ clearConfirmButton NOTIFY clearPromptChanged FINAL)
+
+    // ---- Statics ----
+    Q_PROPERTY(QVariantList chipLimits READ chipLimitValues CONSTANT FINAL)
+    Q_PROPERTY(QVariantList customLimits READ customLimitValues CONSTANT FINAL)
+    Q_PROPERTY(QVariantList sortOrders READ sortOrderValues CONSTANT FINAL)
+
+public:
+    // The screen the root view shows; the raw names are the automation channel's words.
+    enum class Route { Permission, Home, Pick, Converting, Done };
+    Q_ENUM(Route)
+    enum class ScanState { Idle, Scanning, Done };
+    Q_ENUM(ScanState)
+    // LibraryAccess for QML.
+    enum class Access { NotDetermined, Full, Limited, Denied };
+    Q_ENUM(Access)
+
+    using ScanLibrariesFunction = std::function<QList<MediaLibrary *>()>; // libraries in scan order
+    using StorageProbe = std::function<StorageFigures()>;
+
+    static const QList<qint64> chipLimits;   // 50 MB, 200 MB, 500 MB, 1 GB
+    static constexpr qint64 defaultLimit = 200'000'000;
+    static const QList<qint64> customLimits; // 10, 20, 30, 100, 300 MB, 2, 5 GB
+    static constexpr qint64 normalScanFloor = 50'000'000;
+    // The floor of every scan when set; the shell sets it once at start-up from -KBLMinBytes.
+    static inline std::optional<qint64> scanFloorOverride;
+
+    // Thumbnails kept in memory, by their pixel bytes.
+    static constexpr qint64 thumbnailCacheBytes = 64LL * 1024 * 1024;
+    static constexpr qint64 thumbnailPixels = 160;
+    static constexpr double cascadeSeconds = 0.9;
+    static constexpr double launchPollSeconds = 0.05;
+    static constexpr double themeAnimationSeconds = 0.25;
+
+    static QString routeName(Route route);
+    static std::optional<Route> routeFromName(QStringView name);
+
+    // Starts no scan and writes nothing to the store; the storage probe runs once, last. `clock`
+    // times the select-all cascade and the launch options' waits (the real clock when null).
+    AppModel(PlatformCopy copy, LibraryRouter *router, ConversionEngine *engine, LibraryAccess access,
+             settings::SettingsStore *defaultsStore, ScanLibrariesFunction scanLibraries, StorageProbe storageProbe,
+             EngineClock *clock = nullptr, QObject *parent = nullptr);
+    ~AppModel() override;
+
+    // ---- Fields ----
+    const PlatformCopy &copy() const { return m_copy; }
+    ConversionEngine *engine() const { return m_engine; }
+    LibraryRouter *router() const { return m_router; }
+
+    LibraryAccess access() const { return m_access; }
+    void setAccess(LibraryAccess access);
+    int visibleVideoCount() const { return m_visibleVideoCount; }
+    void setVisibleVideoCount(int count);
+    Route route() const { return m_route; }
+    void setRoute(Route route);
+    ScanState scanState() const { return m_scanState; }
+    qint64 scanFound() const { return m_scanFound; }
+    const QList<VideoItem> &allItems() const { return m_allItems; }
+    StorageFigures storage() const { return m_storage; }
+    const std::optional<QString> &scanError() const { return m_scanError; }
+
+    ThemeChoice theme() const { return m_theme; }
+    // A plain assignment: stores the look, no animation or haptic (see setTheme).
+    void assignTheme(ThemeChoice theme);
+    qint64 limitBytes() const { return m_limitBytes; }
+    void setLimitBytes(qint64 limit);
+    qint64 scannedFloor() const { return m_scannedFloor; }
+    const Samples &samples() const { return m_samples; }
+    const QSet<QString> &selection() const { return m_selection; }
+    void setSelection(QSet<QString> selection);
+    bool cascading() const { return m_cascading; }
+    const std::optional<VideoOrigin> &filter() const { return m_filter; }
+    void setFilter(std::optional<VideoOrigin> filter);
+    SortOrder sort() const { return m_sort; }
+    void setSort(SortOrder sort);
+    const ConversionSettings &defaults() const { return m_defaults; }
+    void setDefaults(const ConversionSettings &defaults);
+    const ConversionSettings &sheetSettings() const { return m_sheetSettings; }
+    void setSheetSettings(const ConversionSettings &settings);
+    const QList<VideoItem> &sheetItems() const { return m_sheetItems; }
+    void setSheetItems(QList<VideoItem> items);
+    bool showSheet() const { return m_showSheet; }
+    void setShowSheet(bool show);
+    bool showSettings() const { return m_showSettings; }
+    void setShowSettings(bool show);
+    bool showCompare() const { return m_showCompare; }
+    void setShowCompare(bool show);
+    const std::optional<VideoItem> &compareItem() const { return m_compareItem; }
+    void setCompareItem(std::optional<VideoItem> item);
+    bool compareFromSheet() const { return m_compareFromSheet; }
+    void setCompareFromSheet(bool fromSheet);
+    const std::optional<QueueItem> &whyItem() const { return m_whyItem; }
+    void setWhyItem(std::optional<QueueItem> item);
+    bool confirmClear() const { return m_confirmClear; }
+    void setConfirmClear(bool confirm);
+
+    // ---- Looks ----
+    // Assigns the look after announcing a 0.25 s ease-in-out change, then plays the selection
+    // haptic; both also when the look is the current one.
+    Q_INVOKABLE void setTheme(kbl::ThemeChoice theme);
+    Q_INVOKABLE void toggleTheme();
+
+    // ---- Scanning ----
+    // Returns at once when a scan runs. A limit lowered below the running scan's floor scans again
+    // when it ends.
+    QCoro::Task<> scan();
+    Q_INVOKABLE void requestScan();
+    qint64 currentScanFloor() const;
+    Q_INVOKABLE void resetSelection();
+    Q_INVOKABLE void refreshStorage();
+    // Scans only on the home screen, with no batch active and no scan running.
+    QCoro::Task<> rescanIfIdle();
+    Q_INVOKABLE void requestRescanIfIdle();
+
+    // ---- Estimates and summaries ----
+    Estimator estimator() const { return Estimator(m_defaults, m_samples); }
+    qint64 estimate(const VideoItem &item, std::optional<Quality> quality = std::nullopt,
+                    std::optional<bool> shrink4K = std::nullopt) const;
+    double saving(const VideoItem &item, const std::optional<ConversionSettings> &settings = std::nullopt) const;
+    ScanSummary summary() const;
+    qint64 otherVideoBytes() const;
+    bool hasSample(const VideoItem &item) const { return m_samples.contains(item.ref.key()); }
+    void recordSamples(const QHash<Quality, qint64> &sizes, const VideoItem &item);
+    // The shrink choice defaults to the sheet's.
+    qint64 freeable(Quality quality, std::optional<bool> shrink4K = std::nullopt) const;
+    bool hasBigVideos() const;
+
+    // ---- Pick list ----
+    QList<VideoItem> visibleItems() const;
+    QList<VideoOrigin> originsPresent() const;
+    QString pickTitle() const;
+    QList<VideoItem> selectedItems() const;
+    bool allVisibleSelected() const;
+    qint64 selectedFreeable() const;
+    PickListModel *pickList() const { return m_pickList; }
+    Q_INVOKABLE void toggleSelectAll();
+    void toggle(const VideoItem &item);
+    void setRun(const QList<VideoItem> &items, bool picked);
+    // The same, by SourceRef.key, for QML.
+    Q_INVOKABLE void toggleKey(const QString &key);
+    Q_INVOKABLE void setRunKeys(const QStringList &keys, bool picked);
+    Q_INVOKABLE bool isSelected(const QString &key) const { return m_selection.contains(key); }
+
+    // ---- Starting a batch, the clearing prompt ----
+    void openSheet(QList<VideoItem> items);
+    void openCompare(const VideoItem &item, bool fromSheet);
+    // By SourceRef.key among the found videos, for QML; unknown keys are skipped.
+    Q_INVOKABLE void openSheetKeys(const QStringList &keys);
+    Q_INVOKABLE void openSheetWithSelection() { openSheet(selectedItems()); }
+    Q_INVOKABLE void openCompareKey(const QString &key, bool fromSheet);
+    // Does nothing for an empty sheet, and nothing while a batch is active.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void batchFinished();
+    Q_INVOKABLE void autoPromptIfNeeded();
+    QCoro::Task<> clearOriginalsWithConfirm();
+    Q_INVOKABLE void requestClearOriginalsWithConfirm();
+    bool needsInAppConfirm() const;
+    QCoro::Task<> clearOriginals();
+    Q_INVOKABLE void requestClearOriginals();
+    QString clearConfirmTitle() const;
+    QString clearConfirmMessage() const;
+    QString clearConfirmButton() const;
+    QCoro::Task<> closeDone();
+    Q_INVOKABLE void requestCloseDone();
+
+    // ---- Thumbnails ----
+    std::optional<QImage> cachedThumbnail(const QString &id) const;
+    // The cache, else the owning library at 160 pixels; a missing image is not remembered.
+    QCoro::Task<std::optional<QImage>> thumbnail(SourceRef ref, QString id);
+
+    // ---- Launch options ----
+    // -KBLTheme, -KBLLimitMB, -KBLScreen and -KBLCompareName, in this order; see launch::value.
+    QCoro::Task<> applyLaunchOptions(QStringList arguments);
+
+    // ---- QML views of the fields ----
+    Access accessState() const;
+    void setAccessState(Access access);
+    QVariantList allItemValues() const { return videoValues(m_allItems); }
+    QString scanErrorText() const { return m_scanError.value_or(QString()); }
+    QStringList selectionKeys() const;
+    QString filterRawValue() const { return m_filter ? m_filter->rawValue() : QString(); }
+    void setFilterRawValue(const QString &raw);
+    SettingsValue defaultsValue() const { return SettingsValue(m_defaults); }
+    void setDefaultsValue(const SettingsValue &value) { setDefaults(value.settings()); }
+    SettingsValue sheetSettingsValue() const { return SettingsValue(m_sheetSettings); }
+    void setSheetSettingsValue(const SettingsValue &value) { setSheetSettings(value.settings()); }
+    QVariantList sheetItemValues() const { return videoValues(m_sheetItems); }
+    QVariant compareItemValue() const;
+    QVariant whyItemValue() const;
+    SummaryValue summaryValue() const { return SummaryValue(summary()); }
+    EstimatesValue estimatesValue() const { return EstimatesValue(estimator()); }
+    SheetFigures sheetFigures() const;
+    QVariantList visibleItemValues() const { return videoValues(visibleItems()); }
+    QStringList originsPresentRawValues() const;
+    QVariantList selectedItemValues() const { return videoValues(selectedItems()); }
+    static QVariantList chipLimitValues();
+    static QVariantList customLimitValues();
+    static QVariantList sortOrderValues();
+
+Q_SIGNALS:
+    void accessChanged();
+    void visibleVideoCountChanged();
+    void routeChanged();
+    void scanStateChanged();
+    void scanFoundChanged();
+    void allItemsChanged();
+    void storageChanged();
+    void scanErrorChanged();
+    void themeChanged();
+    void limitBytesChanged();
+    void scannedFloorChanged();
+    void samplesChanged();
+    void selectionChanged();
+    void cascadingChanged();
+    void filterChanged();
+    void sortChanged();
+    void defaultsChanged();
+    void sheetSettingsChanged();
+    void sheetItemsChanged();
+    void showSheetChanged();
+    void showSettingsChanged();
+    void showCompareChanged();
+    void compareItemChanged();
+    void compareFromSheetChanged();
+    void whyItemChanged();
+    void confirmClearChanged();
+
+    void currentScanFloorChanged();
+    void summaryChanged(); // summary, otherVideoBytes
+    void estimatesChanged();
+    void sheetFiguresChanged(); // sheetFigures, hasBigVideos
+    void visibleItemsChanged(); // visibleItems, pickTitle
+    void originsPresentChanged();
+    void selectedItemsChanged(); // selectedItems, selectedFreeable
+    void allVisibleSelectedChanged();
+    void clearPromptChanged(); // needsInAppConfirm and the three confirmation texts
+
+    // The look is about to change with an ease-in-out animation of this length.
+    void themeAnimationRequested(double seconds);
+    // Haptics.selection() and Haptics.success().
+    void selectionHaptic();
+    void successHaptic();
+
+private:
+    enum Input : unsigned {
+        AllItemsInput = 1u << 0,
+        LimitInput = 1u << 1,
+        DefaultsInput = 1u << 2,
+        SamplesInput = 1u << 3,
+        FilterInput = 1u << 4,
+        SortInput = 1u << 5,
+        SelectionInput = 1u << 6,
+        SheetItemsInput = 1u << 7,
+        SheetSettingsInput = 1u << 8,
+        BatchInput = 1u << 9,
+    };
+    // Announces every derived value that reads one of `inputs`.
+    void inputsChanged(unsigned inputs);
+
+    void restoreSettings();
+    void setScanState(ScanState state);
+    void setScanFound(qint64 found);
+    void setAllItems(QList<VideoItem> items);
+    void setStorage(StorageFigures storage);
+    void setScanError(std::optional<QString> error);
+    void setScannedFloor(qint64 floor);
+    void setCascading(bool cascading);
+    void storeDefaults();
+    QList<VideoItem> sorted(QList<VideoItem> items) const;
+    QCoro::Task<> resetCascadeLater();
+    void applyLaunchTheme(const QStringList &arguments);
+    void applyLaunchScreen(const QStringList &arguments);
+    QCoro::Task<> pause(double seconds);
+
+    // One library call of one scan: reports carrying another step arrive late and are dropped.
+    struct ScanStep {
+        quint64 scan = 0;
+        qsizetype library = -1;
+        bool operator==(const ScanStep &) const = default;
+    };
+
+    // Injected.
+    const PlatformCopy m_copy;
+    LibraryRouter *const m_router;
+    ConversionEngine *const m_engine;
+    settings::SettingsStore *const m_defaultsStore;
+    const ScanLibrariesFunction m_scanLibraries;
+    const StorageProbe m_storageProbe;
+    EngineClock *const m_clock;
+
+    // Observed.
+    LibraryAccess m_access;
+    int m_visibleVideoCount = 0;
+    Route m_route = Route::Permission;
+    ScanState m_scanState = ScanState::Idle;
+    qint64 m_scanFound = 0;
+    QList<VideoItem> m_allItems;
+    StorageFigures m_storage;
+    std::optional<QString> m_scanError;
+    ThemeChoice m_theme = ThemeChoice::Minimal;
+    qint64 m_limitBytes = defaultLimit;
+    qint64 m_scannedFloor;
+    Samples m_samples;
+    QSet<QString> m_selection;
+    bool m_cascading = false;
+    std::optional<VideoOrigin> m_filter;
+    SortOrder m_sort;
+    ConversionSettings m_defaults = ConversionSettings::defaults();
+    ConversionSettings m_sheetSettings = ConversionSettings::defaults();
+    QList<VideoItem> m_sheetItems;
+    bool m_showSheet = false;
+    bool m_showSettings = false;
+    bool m_showCompare = false;
+    std::optional<VideoItem> m_compareItem;
+    bool m_compareFromSheet = false;
+    std::optional<QueueItem> m_whyItem;
+    bool m_confirmClear = false;
+
+    // Private.
+    QCache<QString, QImage> m_thumbCache;
+    std::optional<QUuid> m_promptedBatch;
+    quint64 m_scanCount = 0;
+    ScanStep m_scanStep;
+    PickListModel *m_pickList;
+};
+
+} // namespace kbl

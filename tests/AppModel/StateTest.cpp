@@ -1,0 +1,233 @@
+// Construction, the persisted settings, plain fields and the looks.
+
+#include "ModelRig.h"
+
+#include <QMetaProperty>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace kbl;
+using namespace kbl::testing;
+
+namespace {
+
+QByteArray settingsData(ConversionSettings s) { return s.toJsonData(); }
+
+ConversionSettings stored(const settings::SettingsStore &store)
+{
+    const auto data = store.data(QStringLiteral("defaults"));
+    return data ? *ConversionSettings::fromJsonData(*data) : ConversionSettings();
+}
+
+} // namespace
+
+TEST(AppModelState, WithNothingStoredTheBuiltInSettingsApplyAndNothingIsWritten)
+{
+    ModelRig rig;
+    EXPECT_EQ(rig.model->limitBytes(), 200'000'000);
+    EXPECT_EQ(rig.model->theme(), ThemeChoice::Minimal);
+    EXPECT_EQ(rig.model->defaults(), ConversionSettings::defaults());
+    EXPECT_EQ(rig.model->sheetSettings(), ConversionSettings::defaults());
+    EXPECT_EQ(rig.model->scannedFloor(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(rig.model->scanState(), AppModel::ScanState::Idle);
+    EXPECT_EQ(rig.model->sort(), SortOrder::BiggestSaving);
+    EXPECT_EQ(rig.model->filter(), std::nullopt);
+    EXPECT_EQ(rig.defaults.writes(), 0);
+    EXPECT_EQ(rig.probes, 1);
+    EXPECT_EQ(rig.model->storage(), rig.disk);
+    EXPECT_TRUE(rig.files.floors.isEmpty()); // no scan
+}
+
+TEST(AppModelState, StoredSettingsAreReadStrictly)
+{
+    ConversionSettings custom = ConversionSettings::defaults();
+    custom.quality = Quality::smallest;
+    custom.speed = SpeedMode::balanced;
+    custom.originals = OriginalsChoice::deleteAfterCheck;
+
+    struct Case {
+        const char *name;
+        std::vector<std::pair<const char *, settings::Value>> values;
+        qint64 limit;
+        ThemeChoice theme;
+        ConversionSettings defaults;
+    };
+    const ConversionSettings builtIn = ConversionSettings::defaults();
+    const std::vector<Case> cases{
+        {"whole number off the chips", {{"limitBytes", qint64(1'000'000'000)}}, 1'000'000'000, ThemeChoice::Minimal, builtIn},
+        {"whole double", {{"limitBytes", 3e8}}, 300'000'000, ThemeChoice::Minimal, builtIn},
+        {"fraction", {{"limitBytes", 1.5}}, 200'000'000, ThemeChoice::Minimal, builtIn},
+        {"beyond 64 bits", {{"limitBytes", 1e19}}, 200'000'000, ThemeChoice::Minimal, builtIn},
+        {"text", {{"limitBytes", QStringLiteral("500000000")}}, 200'000'000, ThemeChoice::Minimal, builtIn},
+        {"funky", {{"theme", QStringLiteral("funky")}}, 200'000'000, ThemeChoice::Funky, builtIn},
+        {"Funky", {{"theme", QStringLiteral("Funky")}}, 200'000'000, ThemeChoice::Minimal, builtIn},
+        {"theme as data", {{"theme", QByteArray("funky")}}, 200'000'000, ThemeChoice::Minimal, builtIn},
+        {"defaults", {{"defaults", settingsData(custom)}}, 200'000'000, ThemeChoice::Minimal, custom},
+        {"defaults as text", {{"defaults", QString::fromUtf8(settingsData(custom))}}, 200'000'000, ThemeChoice::Minimal, builtIn},
+        {"unknown quality", {{"defaults", QByteArray(R"({"quality":"tiny"})")}}, 200'000'000, ThemeChoice::Minimal, builtIn},
+        {"not JSON", {{"defaults", QByteArray("{")}}, 200'000'000, ThemeChoice::Minimal, builtIn},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelRig rig(false);
+        for (const auto &[k, v] : c.values)
+            rig.defaults.setValue(QString::fromLatin1(k), v);
+        const int writes = rig.defaults.writes();
+        rig.make();
+        EXPECT_EQ(rig.model->limitBytes(), c.limit);
+        EXPECT_EQ(rig.model->theme(), c.theme);
+        EXPECT_EQ(rig.model->defaults(), c.defaults);
+        EXPECT_EQ(rig.model->sheetSettings(), builtIn); // only opening the sheet copies the defaults
+        EXPECT_EQ(rig.defaults.writes(), writes);
+    }
+}
+
+TEST(AppModelState, TheFirstRouteFollowsTheLibraryAccess)
+{
+    const std::vector<std::pair<LibraryAccess, AppModel::Route>> cases{
+        {LibraryAccess::notDetermined, AppModel::Route::Permission},
+        {LibraryAccess::denied, AppModel::Route::Permission},
+        {LibraryAccess::full, AppModel::Route::Home},
+        {LibraryAccess::limited, AppModel::Route::Home},
+    };
+    for (const auto &[access, route] : cases) {
+        ModelRig rig(false);
+        rig.make(access);
+        EXPECT_EQ(rig.model->route(), route) << int(access);
+        EXPECT_EQ(rig.model->access(), access);
+    }
+}
+
+// Through the properties QML uses: the same value notifies nobody, another value notifies once.
+TEST(AppModelState, FieldsNotifyOnlyWhenTheirValueChanges)
+{
+    SettingsValue gentle;
+    gentle.setSpeed(QStringLiteral("gentle"));
+    struct Case {
+        const char *property;
+        QVariant same;
+        QVariant other;
+    };
+    const std::vector<Case> cases{
+        {"access", QVariant::fromValue(AppModel::Access::Full), QVariant::fromValue(AppModel::Access::Denied)},
+        {"visibleVideoCount", 0, 12},
+        {"route", QVariant::fromValue(AppModel::Route::Home), QVariant::fromValue(AppModel::Route::Pick)},
+        {"theme", QVariant::fromValue(ThemeChoice::Minimal), QVariant::fromValue(ThemeChoice::Funky)},
+        {"limitBytes", qint64(200'000'000), qint64(500'000'000)},
+        {"filter", QString(), QStringLiteral("camera")},
+        {"sort", QVariant::fromValue(SortOrder()), QVariant::fromValue(SortOrder(SortOrder::Oldest))},
+        {"defaults", QVariant::fromValue(SettingsValue()), QVariant::fromValue(gentle)},
+        {"sheetSettings", QVariant::fromValue(SettingsValue()), QVariant::fromValue(gentle)},
+        {"showSheet", false, true},
+        {"showSettings", false, true},
+        {"showCompare", false, true},
+        {"compareFromSheet", false, true},
+        {"confirmClear", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.property);
+        ModelRig rig;
+        rig.scanNow({}); // a scan has run, so changing the limit starts none
+        const QMetaObject *meta = rig.model->metaObject();
+        const QMetaProperty property = meta->property(meta->indexOfProperty(c.property));
+        ASSERT_TRUE(property.isValid());
+        QSignalSpy spy(rig.model.get(), property.notifySignal());
+        ASSERT_TRUE(property.write(rig.model.get(), c.same));
+        EXPECT_EQ(spy.count(), 0);
+        ASSERT_TRUE(property.write(rig.model.get(), c.other));
+        EXPECT_EQ(spy.count(), 1);
+        EXPECT_EQ(property.read(rig.model.get()), c.other);
+    }
+}
+
+TEST(AppModelState, StorageNotifiesOnEveryReading)
+{
+    ModelRig rig;
+    QSignalSpy spy(rig.model.get(), &AppModel::storageChanged);
+    rig.model->refreshStorage();
+    rig.model->refreshStorage();
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(rig.probes, 3);
+}
+
+TEST(AppModelState, TheLookAndTheDefaultsAreStoredOnEveryAssignment)
+{
+    ModelRig rig;
+    rig.model->assignTheme(ThemeChoice::Minimal);
+    EXPECT_EQ(rig.defaults.string(QStringLiteral("theme")), QStringLiteral("minimal"));
+    rig.model->assignTheme(ThemeChoice::Funky);
+    EXPECT_EQ(rig.defaults.string(QStringLiteral("theme")), QStringLiteral("funky"));
+
+    const int before = rig.defaults.writes();
+    rig.model->setDefaults(ConversionSettings::defaults()); // unchanged, stored all the same
+    EXPECT_EQ(rig.defaults.writes(), before + 1);
+    EXPECT_EQ(stored(rig.defaults), ConversionSettings::defaults());
+
+    // QML changes one member: the whole value comes back through the property and is stored.
+    SettingsValue value = rig.model->defaultsValue();
+    value.setSpeed(QStringLiteral("balanced"));
+    rig.model->setProperty("defaults", QVariant::fromValue(value));
+    ConversionSettings expected = ConversionSettings::defaults();
+    expected.speed = SpeedMode::balanced;
+    EXPECT_EQ(rig.model->defaults(), expected);
+    EXPECT_EQ(stored(rig.defaults), expected);
+}
+
+TEST(AppModelState, SwitchingTheLookAnimatesAndPlaysTheHapticEvenForTheSameLook)
+{
+    ModelRig rig;
+    QSignalSpy animations(rig.model.get(), &AppModel::themeAnimationRequested);
+    QSignalSpy haptics(rig.model.get(), &AppModel::selectionHaptic);
+    QSignalSpy changes(rig.model.get(), &AppModel::themeChanged);
+
+    rig.model->setTheme(ThemeChoice::Minimal);
+    EXPECT_EQ(animations.count(), 1);
+    EXPECT_EQ(animations.at(0).at(0).toDouble(), 0.25);
+    EXPECT_EQ(haptics.count(), 1);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(rig.defaults.string(QStringLiteral("theme")), QStringLiteral("minimal"));
+
+    rig.model->toggleTheme();
+    EXPECT_EQ(rig.model->theme(), ThemeChoice::Funky);
+    EXPECT_EQ(rig.defaults.string(QStringLiteral("theme")), QStringLiteral("funky"));
+    rig.model->toggleTheme();
+    EXPECT_EQ(rig.model->theme(), ThemeChoice::Minimal);
+    EXPECT_EQ(rig.defaults.string(QStringLiteral("theme")), QStringLiteral("minimal"));
+    EXPECT_EQ(animations.count(), 3);
+    EXPECT_EQ(haptics.count(), 3);
+    EXPECT_EQ(changes.count(), 2);
+}
+
+TEST(AppModelState, SmallTypesHaveTheirTexts)
+{
+    const std::vector<std::tuple<SortOrder::Value, const char *, const char *, const char *>> orders{
+        {SortOrder::BiggestSaving, "biggestSaving", "Biggest saving", "Sorted by biggest saving"},
+        {SortOrder::BiggestFile, "biggestFile", "Biggest file", "Sorted by biggest file"},
+        {SortOrder::Oldest, "oldest", "Oldest", "Sorted by oldest"},
+    };
+    for (const auto &[value, raw, title, sorted] : orders) {
+        const SortOrder order(value);
+        EXPECT_EQ(order.rawValue(), QLatin1String(raw));
+        EXPECT_EQ(order.id(), QLatin1String(raw));
+        EXPECT_EQ(order.title(), QLatin1String(title));
+        EXPECT_EQ(order.sortedTitle(), QLatin1String(sorted));
+        EXPECT_EQ(SortOrder::fromRawValue(QString::fromLatin1(raw)), order);
+    }
+    EXPECT_EQ(SortOrder::fromRawValue(u"BiggestSaving"), std::nullopt);
+    EXPECT_EQ(SortOrder::fromRawValue(u"oldest "), std::nullopt);
+
+    EXPECT_EQ(PlatformCopy::mac().originals(OriginalsChoice::trash), QStringLiteral("To Trash for 30 days"));
+    EXPECT_EQ(PlatformCopy::phone().originals(OriginalsChoice::trash), QStringLiteral("To Recently Deleted for 30 days"));
+    EXPECT_EQ(PlatformCopy::phone().originals(OriginalsChoice::deleteAfterCheck),
+              QStringLiteral("Delete once the new copy passes the check"));
+    EXPECT_EQ(PlatformCopy::phone().permissionBody,
+              QStringLiteral("Kobalin looks at the videos on this phone to find the big ones. Nothing leaves your phone."));
+    EXPECT_TRUE(PlatformCopy::mac().canChooseOriginals);
+    EXPECT_FALSE(PlatformCopy::phone().canChooseOriginals);
+
+    for (AppModel::Route route : {AppModel::Route::Permission, AppModel::Route::Home, AppModel::Route::Pick,
+                                  AppModel::Route::Converting, AppModel::Route::Done})
+        EXPECT_EQ(AppModel::routeFromName(AppModel::routeName(route)), route);
+    EXPECT_EQ(AppModel::routeName(AppModel::Route::Converting), QStringLiteral("converting"));
+    EXPECT_EQ(AppModel::routeFromName(u"Home"), std::nullopt);
+}
