@@ -1,33 +1,35 @@
-// Our converter beside the ffmpeg command line on the same generated clips: libx265 on both
-// sides with the same preset, average bit rate and key-frame interval, sound copied. Prints one
-// JSON line per clip; "frames_match" tells whether both files hold every frame of the source.
+// Our converter beside the ffmpeg command line on the same generated clips: the same encoder
+// (libx265), preset, average bit rate and key-frame interval on both sides, sound copied; the 4K
+// clip is shrunk to a short side of 1080 (ours with shrink4K, ffmpeg with a scale filter to the
+// same size). Prints one JSON line per clip with medians of alternating runs: wall times, peak
+// memory, processor time, and how far our output's bit rate is from the target.
 //
 //   kbl-bench-convert [--runs R]
-//   kbl-bench-convert --ours SOURCE OUTPUT     (internal: one measured run in a fresh process)
+//   kbl-bench-convert --ours SOURCE OUTPUT [--shrink4K]   (internal: one run in a fresh process)
 
-#include "Bitrate/BitratePlanner.h"
 #include "Converter/HEVCConverter.h"
-#include "Encode/HevcEncoder.h"
 #include "Formatting/Numbers.h"
+#include "Json/Json.h"
 #include "MediaFixtures.h"
 #include "Media/MediaFile.h"
 #include "Probe/VideoProbe.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -51,8 +53,9 @@ double median(std::vector<double> values)
 
 [[noreturn]] void fail(const QString &message)
 {
-    const QByteArray text = message.toUtf8();
-    std::fprintf(stdout, "{\"bench\":\"convert\",\"error\":\"%s\"}\n", text.constData());
+    const auto text = json::encode(QJsonObject{{QStringLiteral("bench"), QStringLiteral("convert")},
+                                               {QStringLiteral("error"), message}});
+    std::printf("%s\n", text ? text->constData() : "{\"bench\":\"convert\",\"error\":\"?\"}");
     std::exit(1);
 }
 
@@ -62,11 +65,13 @@ struct Clip {
     int height;
     double seconds;
     std::int64_t sourceBitRate;
+    bool shrink;
+    int runs; // by default
 };
 
 const Clip clips[] = {
-    {"1080p30 H.264 + AAC, 3 s", 1920, 1080, 3.0, 20'000'000},
-    {"2160p30 H.264 + AAC, 2 s", 3840, 2160, 2.0, 45'000'000},
+    {"1080p30 H.264 + AAC, 20 s", 1920, 1080, 20.0, 20'000'000, false, 3},
+    {"2160p30 H.264 + AAC, 10 s, shrunk to 1080p", 3840, 2160, 10.0, 45'000'000, true, 5},
 };
 
 // Phone-like footage: 8-bit BT.709 H.264 at 30 frames/s with stereo AAC.
@@ -83,7 +88,7 @@ fixtures::ClipSpec specFor(const Clip &clip)
     return spec;
 }
 
-ConversionJob jobFor(const QString &source, const QString &output)
+ConversionJob jobFor(const QString &source, const QString &output, bool shrink)
 {
     const ProbeResult facts = VideoProbe::probeSync(source);
     if (!facts)
@@ -94,30 +99,35 @@ ConversionJob jobFor(const QString &source, const QString &output)
     job.fileType = FileType::mpeg4;
     job.facts = *facts;
     job.settings = ConversionSettings::defaults();
+    job.settings.shrink4K = shrink;
     return job;
 }
 
-double peakRssMb(int who)
+// Peak resident size of a running process since it started its program (VmHWM), in MiB.
+double peakRssMb(const QString &pid)
 {
-    rusage usage{};
-    getrusage(who, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
 }
 
-// One measured conversion of ours, in this (fresh) process.
-int runOurs(const QString &source, const QString &output)
+// One conversion of ours, as a job of the fast speed, in this (fresh) process.
+int runOurs(const QString &source, const QString &output, bool shrink)
 {
-    const ConversionJob job = jobFor(source, output);
+    const ConversionJob job = jobFor(source, output, shrink);
     HEVCConverter converter(job);
-    const double start = now();
     const ConversionResult result = converter.runBlocking();
-    const double seconds = now() - start;
-    if (!result) {
-        std::printf("{\"error\":\"%s\"}\n", qPrintable(result.error().errorDescription()));
-        return 1;
-    }
-    std::printf("{\"seconds\":%s,\"rss_mb\":%s}\n", qPrintable(fixed(seconds, 6)),
-                qPrintable(fixed(peakRssMb(RUSAGE_SELF), 1)));
+    if (!result)
+        fail(QStringLiteral("our conversion failed: ") + result.error().errorDescription());
+    const auto text = json::encode(QJsonObject{{QStringLiteral("rss_mb"), peakRssMb(QStringLiteral("self"))},
+                                               {QStringLiteral("encoder"), result->encoder},
+                                               {QStringLiteral("target_bitrate"), result->targetBitrate}});
+    std::printf("%s\n", text ? text->constData() : "{}");
     return 0;
 }
 
@@ -139,71 +149,127 @@ const char *x265Preset()
     return fast ? "faster" : nullptr;
 }
 
+double secondsOf(const timeval &t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
 struct Measured {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system time of the process
     double rssMb = 0;
 };
 
-Measured measureOurs(const QString &source, const QString &output)
+// Runs a program to its end with its standard output in `sink`. The peak memory is read from
+// /proc while it runs: the rusage of a child also counts the pages of the process that spawned it.
+Measured measureProcess(std::vector<std::string> args, const QString &sink, const QString &what)
 {
-    QFile::remove(output);
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--ours"), source, output});
-    if (!child.waitForFinished(1'800'000) || child.exitCode() != 0)
-        fail(QStringLiteral("our conversion failed: ") + QString::fromUtf8(child.readAllStandardOutput()).trimmed());
-    const QJsonObject line = QJsonDocument::fromJson(child.readAllStandardOutput()).object();
-    return {line.value(u"seconds").toDouble(), line.value(u"rss_mb").toDouble()};
-}
-
-// The same encode with the ffmpeg command line.
-Measured measurePeer(const QString &source, const QString &output, const ConversionJob &job)
-{
-    QFile::remove(output);
-    const qint64 bitRate = rounded(BitratePlanner::targetBitrate(job.facts, job.settings));
-    const qint64 keyInterval = std::max<qint64>(1, rounded(job.facts.fps * 2));
-    std::vector<std::string> args{"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", QFile::encodeName(source).toStdString(),
-                                  "-map", "0:v:0", "-map", "0:a?", "-c:v", "libx265"};
-    if (const char *preset = x265Preset())
-        args.insert(args.end(), {"-preset", preset});
-    args.insert(args.end(), {"-b:v", std::to_string(bitRate), "-g", std::to_string(keyInterval), "-x265-params",
-                             "log-level=none:open-gop=0", "-tag:v", "hvc1", "-c:a", "copy",
-                             QFile::encodeName(output).toStdString()});
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-
+    const QByteArray sinkPath = QFile::encodeName(sink);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, sinkPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const double start = now();
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ) != 0)
-        fail(QStringLiteral("ffmpeg could not be started"));
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        fail(what + QStringLiteral(" could not be started"));
+    const QString pidText = QString::number(pid);
+    double peak = 0;
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) < 0)
-        fail(QStringLiteral("waiting for ffmpeg failed"));
+    for (;;) {
+        peak = std::max(peak, peakRssMb(pidText));
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid)
+            break;
+        if (done < 0)
+            fail(QStringLiteral("waiting for ") + what + QStringLiteral(" failed"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     const double seconds = now() - start;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail(QStringLiteral("ffmpeg failed"));
-    return {seconds, static_cast<double>(usage.ru_maxrss) / 1024.0};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        QFile out(sink);
+        out.open(QIODevice::ReadOnly);
+        fail(what + QStringLiteral(" failed: ") + QString::fromUtf8(out.readAll()).trimmed());
+    }
+    return {seconds, secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime), peak};
 }
 
-// With a working hardware encoder ours does not run libx265, and the two sides differ.
-bool hardwareEncoder()
+struct OursRun {
+    Measured measured;
+    QString encoder;
+    double targetBitrate = 0;
+};
+
+OursRun measureOurs(const QString &source, const QString &output, bool shrink, const QString &sink)
 {
-    encode::HardwareDevices devices;
-    const auto kinds = encode::hevcEncoderKinds(true);
-    return std::any_of(kinds.begin(), kinds.end(), [&](encode::HevcEncoderKind k) { return devices.available(k); });
+    QFile::remove(output);
+    std::vector<std::string> args{QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString(), "--ours",
+                                  QFile::encodeName(source).toStdString(), QFile::encodeName(output).toStdString()};
+    if (shrink)
+        args.emplace_back("--shrink4K");
+    OursRun run;
+    run.measured = measureProcess(std::move(args), sink, QStringLiteral("our conversion"));
+    QFile out(sink);
+    out.open(QIODevice::ReadOnly);
+    const QJsonObject line = QJsonDocument::fromJson(out.readAll()).object();
+    // Our own reading at the end is exact; the poll may miss the last moments.
+    run.measured.rssMb = std::max(run.measured.rssMb, line.value(u"rss_mb").toDouble());
+    run.encoder = line.value(u"encoder").toString();
+    run.targetBitrate = line.value(u"target_bitrate").toDouble();
+    return run;
 }
 
-std::int64_t pictureCount(const QString &path)
+// What our converter gives the encoder for this job.
+struct Plan {
+    qint64 bitRate = 0;
+    qint64 keyInterval = 0;
+    qint64 width = 0;
+    qint64 height = 0;
+    bool resized = false;
+};
+
+Plan planFor(const ConversionJob &job)
+{
+    const DerivedValues derived = DerivedValues::from(job, job.facts.width, job.facts.height, std::nullopt);
+    const CompressionProperties c = compressionProperties(job.facts, derived, HEVCConverter::prioritizeSpeed());
+    return {c.averageBitRate, c.maxKeyFrameInterval.value_or(std::max<qint64>(1, rounded(job.facts.fps * 2))),
+            derived.output.width, derived.output.height, derived.resized};
+}
+
+// The same encode with the ffmpeg command line.
+Measured measurePeer(const QString &source, const QString &output, const Plan &plan, const QString &sink)
+{
+    QFile::remove(output);
+    std::vector<std::string> args{"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", QFile::encodeName(source).toStdString(),
+                                  "-map", "0:v:0", "-map", "0:a?"};
+    if (plan.resized)
+        args.insert(args.end(), {"-vf", "scale=" + std::to_string(plan.width) + ":" + std::to_string(plan.height)});
+    args.insert(args.end(), {"-c:v", "libx265"});
+    if (const char *preset = x265Preset())
+        args.insert(args.end(), {"-preset", preset});
+    args.insert(args.end(), {"-b:v", std::to_string(plan.bitRate), "-g", std::to_string(plan.keyInterval),
+                             "-x265-params", "log-level=none:open-gop=0", "-tag:v", "hvc1", "-c:a", "copy",
+                             QFile::encodeName(output).toStdString()});
+    return measureProcess(std::move(args), sink, QStringLiteral("ffmpeg"));
+}
+
+struct PictureFacts {
+    std::int64_t frames = -1;
+    double bitRate = 0;
+    qint64 width = 0;
+    qint64 height = 0;
+};
+
+PictureFacts pictureFacts(const QString &path)
 {
     media::MediaFile file = media::MediaFile::open(path);
     const media::Track *video = file ? file.firstTrack(media::TrackType::Picture) : nullptr;
-    return video ? video->sampleCount : -1;
+    if (!video)
+        return {};
+    return {video->sampleCount, video->estimatedDataRate, rounded(video->naturalWidth), rounded(video->naturalHeight)};
 }
 
 } // namespace
@@ -212,10 +278,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 4 && args[1] == u"--ours")
-        return runOurs(args[2], args[3]);
+    if ((args.size() == 4 || (args.size() == 5 && args[4] == u"--shrink4K")) && args[1] == u"--ours")
+        return runOurs(args[2], args[3], args.size() == 5);
 
-    int runs = 3;
+    int runs = 0; // 0: each clip's own count
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--runs")
             runs = std::max(1, args[i + 1].toInt());
@@ -224,46 +290,71 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     if (!folder.isValid())
         fail(QStringLiteral("no temporary folder"));
+    const QString sink = folder.filePath(QStringLiteral("stdout.txt"));
     int status = 0;
-    const bool hardware = hardwareEncoder();
     for (const Clip &clip : clips) {
         const QString source = folder.filePath(QStringLiteral("source-%1.mp4").arg(clip.height));
         if (const auto error = fixtures::makeClip(source, specFor(clip)))
             fail(*error);
         const QString ours = folder.filePath(QStringLiteral("ours-%1.mp4").arg(clip.height));
         const QString peer = folder.filePath(QStringLiteral("peer-%1.mp4").arg(clip.height));
-        const ConversionJob job = jobFor(source, ours);
+        const ConversionJob job = jobFor(source, ours, clip.shrink);
+        const Plan plan = planFor(job);
 
-        std::vector<double> oursSeconds, peerSeconds, oursRss, peerRss;
-        for (int run = 0; run < runs; ++run) {
+        const int count = runs > 0 ? runs : clip.runs;
+        std::vector<double> oursSeconds, peerSeconds, oursCpu, peerCpu, oursRss, peerRss;
+        QString encoder;
+        double target = 0;
+        for (int run = 0; run < count; ++run) {
             // Alternate which side goes first, so neither always meets a cold cache.
             for (int side = 0; side < 2; ++side) {
                 if ((side == 0) == (run % 2 == 0)) {
-                    const Measured m = measureOurs(source, ours);
-                    oursSeconds.push_back(m.seconds);
-                    oursRss.push_back(m.rssMb);
+                    const OursRun m = measureOurs(source, ours, clip.shrink, sink);
+                    if (m.encoder != u"libx265")
+                        fail(QStringLiteral("ours used %1; the ffmpeg side here runs libx265").arg(m.encoder));
+                    oursSeconds.push_back(m.measured.seconds);
+                    oursCpu.push_back(m.measured.cpuSeconds);
+                    oursRss.push_back(m.measured.rssMb);
+                    encoder = m.encoder;
+                    target = m.targetBitrate;
                 } else {
-                    const Measured m = measurePeer(source, peer, job);
+                    const Measured m = measurePeer(source, peer, plan, sink);
                     peerSeconds.push_back(m.seconds);
+                    peerCpu.push_back(m.cpuSeconds);
                     peerRss.push_back(m.rssMb);
                 }
             }
         }
-        const std::int64_t frames = pictureCount(source);
-        const bool framesMatch = frames > 0 && pictureCount(ours) == frames && pictureCount(peer) == frames;
-        if (!framesMatch)
-            status = 1;
+        if (rounded(target) != plan.bitRate)
+            fail(QStringLiteral("ours asked for %1 bit/s, the ffmpeg side for %2").arg(rounded(target)).arg(plan.bitRate));
+
+        const PictureFacts in = pictureFacts(source);
+        const PictureFacts out = pictureFacts(ours);
+        const PictureFacts other = pictureFacts(peer);
+        const bool framesMatch = in.frames > 0 && out.frames == in.frames && other.frames == in.frames;
+        const bool sizesMatch = out.width == plan.width && out.height == plan.height && other.width == plan.width
+            && other.height == plan.height;
         const double o = median(oursSeconds);
         const double p = median(peerSeconds);
+        const double oRss = median(oursRss);
+        const double pRss = median(peerRss);
+        const double bitrateError = std::abs(out.bitRate - target) / target;
+        const bool met = o / p <= 1.05 && oRss / pRss <= 1.25 && bitrateError <= 0.10;
+        if (!framesMatch || !sizesMatch)
+            status = 1;
         std::printf("{\"bench\":\"convert\",\"case\":\"%s\",\"ours_s\":%s,\"peer_s\":%s,\"ratio\":%s,"
-                    "\"ours_rss_mb\":%s,\"peer_rss_mb\":%s,\"runs\":%d,\"ours_encoder\":\"%s\",\"preset\":\"%s\","
-                    "\"bit_rate\":%lld,\"ours_bytes\":%lld,\"peer_bytes\":%lld,\"frames_match\":%s}\n",
-                    clip.name, qPrintable(fixed(o, 6)), qPrintable(fixed(p, 6)), qPrintable(fixed(o / p, 4)),
-                    qPrintable(fixed(median(oursRss), 1)), qPrintable(fixed(median(peerRss), 1)), runs, hardware ? "hardware" : "libx265",
-                    x265Preset() ? x265Preset() : "default (medium)",
-                    static_cast<long long>(rounded(BitratePlanner::targetBitrate(job.facts, job.settings))),
-                    static_cast<long long>(QFileInfo(ours).size()), static_cast<long long>(QFileInfo(peer).size()),
-                    framesMatch ? "true" : "false");
+                    "\"ours_cpu_s\":%s,\"peer_cpu_s\":%s,\"ours_rss_mb\":%s,\"peer_rss_mb\":%s,\"rss_ratio\":%s,"
+                    "\"target_bitrate\":%lld,\"ours_bitrate\":%lld,\"bitrate_error\":%s,\"peer_bitrate\":%lld,\"runs\":%d,"
+                    "\"encoder\":\"%s\",\"preset\":\"%s\",\"size\":\"%lldx%lld\",\"frames_match\":%s,"
+                    "\"sizes_match\":%s,\"targets_met\":%s}\n",
+                    clip.name, qPrintable(fixed(o, 3)), qPrintable(fixed(p, 3)), qPrintable(fixed(o / p, 4)),
+                    qPrintable(fixed(median(oursCpu), 1)), qPrintable(fixed(median(peerCpu), 1)),
+                    qPrintable(fixed(oRss, 1)), qPrintable(fixed(pRss, 1)), qPrintable(fixed(oRss / pRss, 4)),
+                    static_cast<long long>(rounded(target)), static_cast<long long>(rounded(out.bitRate)),
+                    qPrintable(fixed(bitrateError, 4)), static_cast<long long>(rounded(other.bitRate)), count,
+                    qPrintable(encoder), x265Preset() ? x265Preset() : "default (medium)",
+                    static_cast<long long>(plan.width), static_cast<long long>(plan.height),
+                    framesMatch ? "true" : "false", sizesMatch ? "true" : "false", met ? "true" : "false");
         std::fflush(stdout);
     }
     return status;

@@ -60,6 +60,7 @@ struct ConversionStats {
     double targetBitrate = 0;     // bit/s asked of the encoder
     bool audioPassthrough = true; // no sound track was re-encoded
     double speed = 0;             // seconds of media per second; 0 when `seconds` is not above 0
+    QString encoder;              // the FFmpeg encoder used ("libx265", "hevc_vaapi", …); empty when none
 
     bool operator==(const ConversionStats &) const = default;
 };

@@ -851,6 +851,7 @@ ConversionResult convert(const ConversionJob &job, ConversionControl &control, c
     const auto picked = HEVCConverter::applicableVideoSettings(full, canApply, derived.mustKeepColors);
     if (!picked)
         return picked.error();
+    const QString encoderName = QString::fromLatin1(encode::encoderName(encoder->kind()));
 
     // 13: the picture's output stream, with its transform and HDR static metadata.
     const ConversionError refused = ConversionError::cannotWrite(QStringLiteral("HEVC settings refused"));
@@ -1042,6 +1043,7 @@ ConversionResult convert(const ConversionJob &job, ConversionControl &control, c
     stats.targetBitrate = derived.targetBitrate;
     stats.audioPassthrough = audioPassthrough;
     stats.speed = stats.seconds > 0 ? total / stats.seconds : 0;
+    stats.encoder = encoderName;
     return stats;
 }
 

@@ -186,6 +186,7 @@ TEST_P(ConverterContainers, WritesHevcWithEveryFrame)
     EXPECT_EQ(result->outputBytes, QFileInfo(j.output).size());
     EXPECT_EQ(result->targetBitrate, BitratePlanner::targetBitrate(j.facts, j.settings));
     EXPECT_TRUE(result->audioPassthrough);
+    EXPECT_EQ(result->encoder, QStringLiteral("libx265"));
     EXPECT_GT(result->seconds, 0);
     EXPECT_NEAR(result->speed, j.facts.duration / result->seconds, 1e-6 * result->speed);
 }
@@ -419,14 +420,26 @@ std::set<std::string> threadNames()
 TEST_F(ConverterTest, EveryTrackHasItsNamedLane)
 {
     ClipSpec spec = ClipSpec::sdr709();
-    spec.seconds = 4.0; // longer than the picture queue, so no lane can finish before the first report
+    spec.seconds = 2.0;
     spec.sound = {pcm(), SoundTrack{}};
-    const ConversionJob j = job(source(QStringLiteral("lanes.mov"), spec));
+    HEVCConverter converter(job(source(QStringLiteral("lanes.mov"), spec)));
+    // Started paused, every lane waits at its gate before its first sample, so none can have
+    // finished (sound lanes are quick) before the names are read.
+    converter.setPaused(true);
     std::set<std::string> seen;
-    const ConversionResult result = convert(j, [&](double) {
-        if (seen.empty())
-            seen = threadNames();
+    std::thread watcher([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            const auto names = threadNames();
+            seen.insert(names.begin(), names.end());
+            if (seen.count("kbl.video") && seen.count("kbl.audio.0") && seen.count("kbl.audio.1"))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        converter.setPaused(false);
     });
+    const ConversionResult result = convert(converter);
+    watcher.join();
     ASSERT_TRUE(result.hasValue()) << describe(result);
     EXPECT_TRUE(seen.count("kbl.video"));
     EXPECT_TRUE(seen.count("kbl.audio.0"));

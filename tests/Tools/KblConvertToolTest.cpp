@@ -1,0 +1,153 @@
+// bench/kbl-convert run as a process on generated clips: its one JSON line, its exit status, and
+// the output it leaves.
+
+#include "Bitrate/BitratePlanner.h"
+#include "Converter/ConversionError.h"
+#include "MediaFixtures.h"
+#include "Probe/VideoProbe.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kbl;
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+class KblConvertTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifndef KBL_CONVERT_TOOL
+        GTEST_SKIP() << "kbl-convert is built with the benchmarks (KBL_BUILD_BENCH)";
+#else
+        if (!QFileInfo(QStringLiteral(KBL_CONVERT_TOOL)).isExecutable())
+            GTEST_SKIP() << "kbl-convert is not built";
+#endif
+        ASSERT_TRUE(m_dir.isValid());
+    }
+
+    static ToolRun run(const QStringList &arguments)
+    {
+        ToolRun r;
+#ifdef KBL_CONVERT_TOOL
+        QProcess process;
+        process.start(QStringLiteral(KBL_CONVERT_TOOL), arguments);
+        if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit)
+            return r;
+        r.exitCode = process.exitCode();
+        r.out = process.readAllStandardOutput();
+        r.err = process.readAllStandardError();
+#else
+        (void)arguments;
+#endif
+        return r;
+    }
+
+    // The output holds exactly one line, a JSON object with exactly the tool's keys.
+    static QJsonObject line(const ToolRun &r)
+    {
+        EXPECT_TRUE(r.out.endsWith('\n'));
+        EXPECT_EQ(r.out.count('\n'), 1) << r.out.toStdString();
+        const QJsonObject object = QJsonDocument::fromJson(r.out).object();
+        QStringList keys = object.keys();
+        keys.sort();
+        EXPECT_EQ(keys, (QStringList{"audioPassthrough", "encoder", "outputBytes", "reason", "seconds", "speed",
+                                     "targetBitrate", "verification"}))
+            << r.out.toStdString();
+        return object;
+    }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(KblConvertTool, ConvertsVerifiesAndLeavesTheOutput)
+{
+    fixtures::ClipSpec spec = fixtures::ClipSpec::sdr709(fixtures::VideoCodec::H264);
+    spec.seconds = 1.5;
+    spec.bitRate = 4'000'000; // far above the target, so the new file is clearly smaller
+    spec.sound = {fixtures::SoundTrack{}};
+    const QString source = path(QStringLiteral("clip.mov"));
+    const QString output = path(QStringLiteral("new.mov"));
+    ASSERT_EQ(fixtures::makeClip(source, spec), std::nullopt);
+
+    const ToolRun r = run({source, output, QStringLiteral("--quality"), QStringLiteral("smallest"),
+                       QStringLiteral("--speed"), QStringLiteral("fast")});
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    const QJsonObject l = line(r);
+    EXPECT_EQ(l.value(u"verification").toString(), u"passed");
+    EXPECT_EQ(l.value(u"reason").toString(), u"");
+    EXPECT_EQ(l.value(u"encoder").toString(), u"libx265");
+    EXPECT_TRUE(l.value(u"audioPassthrough").toBool());
+    ASSERT_TRUE(QFileInfo::exists(output));
+    EXPECT_EQ(l.value(u"outputBytes").toInteger(), QFileInfo(output).size());
+    EXPECT_GT(l.value(u"seconds").toDouble(), 0);
+    EXPECT_GT(l.value(u"speed").toDouble(), 0);
+
+    // The bit rate asked for follows the quality given on the command line.
+    const ProbeResult facts = VideoProbe::probeSync(source);
+    ASSERT_TRUE(facts.hasValue());
+    ConversionSettings smallest = ConversionSettings::defaults();
+    smallest.quality = Quality::smallest;
+    const double expected = BitratePlanner::targetBitrate(*facts, smallest);
+    ASSERT_NE(expected, BitratePlanner::targetBitrate(*facts, ConversionSettings::defaults()));
+    EXPECT_EQ(l.value(u"targetBitrate").toDouble(), expected);
+}
+
+TEST_F(KblConvertTool, AFailedRunStillPrintsItsLine)
+{
+    // Refused by the probe.
+    const QString noise = path(QStringLiteral("noise.mp4"));
+    ASSERT_EQ(fixtures::writeRandomBytes(noise, 50'000), std::nullopt);
+    const ToolRun unreadable = run({noise, path(QStringLiteral("new.mp4"))});
+    ASSERT_EQ(unreadable.exitCode, 1) << unreadable.err.toStdString();
+    QJsonObject l = line(unreadable);
+    EXPECT_EQ(l.value(u"verification").toString(), u"failed");
+    EXPECT_FALSE(l.value(u"reason").toString().isEmpty());
+    EXPECT_EQ(l.value(u"encoder").toString(), u"");
+    EXPECT_EQ(l.value(u"outputBytes").toInteger(), 0);
+
+    // Refused by the converter: the reason is the error's full description, the source stays.
+    fixtures::ClipSpec spec = fixtures::ClipSpec::sdr709(fixtures::VideoCodec::H264);
+    const QString source = path(QStringLiteral("clip.mp4"));
+    ASSERT_EQ(fixtures::makeClip(source, spec), std::nullopt);
+    const qint64 sourceBytes = QFileInfo(source).size();
+    const ToolRun refused = run({source, source});
+    ASSERT_EQ(refused.exitCode, 1) << refused.err.toStdString();
+    l = line(refused);
+    EXPECT_EQ(l.value(u"verification").toString(), u"failed");
+    EXPECT_EQ(l.value(u"reason").toString(),
+              ConversionError::cannotWrite(QStringLiteral("the new file would replace the original")).errorDescription());
+    EXPECT_EQ(QFileInfo(source).size(), sourceBytes);
+}
+
+TEST_F(KblConvertTool, BadArgumentsPrintUsageAndExitWithTwo)
+{
+    const QString source = path(QStringLiteral("clip.mp4"));
+    const QString output = path(QStringLiteral("new.mp4"));
+    for (const QStringList &arguments : {QStringList{source}, QStringList{source, output, QStringLiteral("--quality")},
+                                         QStringList{source, output, QStringLiteral("--quality"), QStringLiteral("tiny")},
+                                         QStringList{source, output, QStringLiteral("--speed"), QStringLiteral("slow")},
+                                         QStringList{source, output, QStringLiteral("--shrink")},
+                                         QStringList{source, output, output}}) {
+        const ToolRun r = run(arguments);
+        EXPECT_EQ(r.exitCode, 2) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith("usage: kbl-convert")) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(output));
+    }
+}
+
+} // namespace
