@@ -1,0 +1,179 @@
+#include "Theme/RunText.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace kbl;
+
+namespace {
+
+// The item painted on white, unclipped and at least as wide as its text, to see where its ink lands.
+QImage render(RunText &item)
+{
+    const int width = qCeil(std::max(item.width(), item.implicitWidth())) + 20;
+    QImage image(width, qCeil(item.height()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    item.paint(&painter);
+    return image;
+}
+
+// Columns in [from, to) holding at least one dark pixel.
+int inkedColumns(const QImage &image, int from, int to)
+{
+    int count = 0;
+    for (int x = from; x < std::min(to, image.width()); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 160) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(RunText, ColourPrecedence)
+{
+    struct Row {
+        std::optional<QColor> color;
+        bool muted;
+        QColor expected;
+    };
+    const AppTheme minimal(ThemeKind::Minimal, Appearance::Dark);
+    const Row rows[] = {
+        {QColor(Qt::red), true, QColor(Qt::red)}, // a given colour wins over muted
+        {QColor(Qt::red), false, QColor(Qt::red)},
+        {{}, true, minimal.muted()},
+        {{}, false, minimal.ink()},
+    };
+    for (const Row &r : rows) {
+        RunText item;
+        item.setTheme(minimal);
+        item.setMuted(r.muted);
+        if (r.color)
+            item.setColor(*r.color);
+        EXPECT_EQ(item.resolvedColor(), r.expected);
+    }
+    RunText reset;
+    reset.setColor(Qt::red);
+    reset.resetColor();
+    EXPECT_EQ(reset.resolvedColor(), AppTheme().ink());
+}
+
+TEST(RunText, PlainUsesTheWordFontThroughout)
+{
+    RunText item;
+    item.setText(QStringLiteral("Saved 2.4 GB"));
+    item.setWeight(ThemeWeight::Semibold);
+    item.setPlain(true);
+    const StyledText plain = item.styledText();
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_EQ(plain[0].font.face, u"Rubik-SemiBold");
+    EXPECT_DOUBLE_EQ(plain[0].font.size, 15);
+    EXPECT_FALSE(plain[0].font.tabularDigits);
+
+    item.setPlain(false);
+    EXPECT_EQ(item.styledText().size(), 2);
+}
+
+TEST(RunText, ImplicitWidthIsTheSumOfTheRunsInTheirFonts)
+{
+    RunText item;
+    item.setText(QStringLiteral("Saved 2.4 GB"));
+    item.setSize(15);
+    item.setWeight(ThemeWeight::Semibold);
+    const AppTheme minimal;
+    const qreal words = QFontMetricsF(minimal.font(15, ThemeWeight::Semibold)).horizontalAdvance(QStringLiteral("Saved "));
+    const qreal numbers = QFontMetricsF(minimal.mono(15, ThemeWeight::Semibold)).horizontalAdvance(QStringLiteral("2.4 GB"));
+    EXPECT_NEAR(item.implicitWidth(), words + numbers, 1.0);
+    EXPECT_GT(item.implicitHeight(), 10);
+    EXPECT_EQ(item.lineCount(), 1);
+    EXPECT_FALSE(item.truncated());
+}
+
+TEST(RunText, WrapsElidesAndShrinks)
+{
+    const QString text = QStringLiteral("Kobalin found 12 big videos in 3 folders");
+    RunText wide;
+    wide.setText(text);
+    const qreal natural = wide.implicitWidth();
+    const qreal oneLine = wide.implicitHeight();
+
+    RunText wrapped;
+    wrapped.setText(text);
+    wrapped.setWidth(natural / 2);
+    EXPECT_GE(wrapped.lineCount(), 2);
+    EXPECT_NEAR(wrapped.implicitHeight(), oneLine * wrapped.lineCount(), wrapped.lineCount());
+    EXPECT_FALSE(wrapped.truncated());
+
+    RunText elided;
+    elided.setText(text);
+    elided.setMaximumLineCount(1);
+    elided.setWidth(natural / 2);
+    elided.setHeight(oneLine);
+    EXPECT_EQ(elided.lineCount(), 1);
+    EXPECT_TRUE(elided.truncated());
+    // The ink stays inside the width and reaches most of it.
+    const QImage image = render(elided);
+    EXPECT_EQ(inkedColumns(image, int(natural / 2) + 1, image.width()), 0);
+    EXPECT_GT(inkedColumns(image, int(natural * 0.4), int(natural / 2)), 0);
+
+    RunText shrunk;
+    shrunk.setText(text);
+    shrunk.setWrapMode(RunText::NoWrap);
+    shrunk.setMinimumScaleFactor(0.5);
+    shrunk.setWidth(natural * 0.7);
+    shrunk.setHeight(oneLine);
+    EXPECT_FALSE(shrunk.truncated());
+    EXPECT_LT(shrunk.fontScale(), 0.75);
+    EXPECT_GT(shrunk.fontScale(), 0.6);
+
+    RunText tooSmall;
+    tooSmall.setText(text);
+    tooSmall.setWrapMode(RunText::NoWrap);
+    tooSmall.setMinimumScaleFactor(0.9);
+    tooSmall.setWidth(natural * 0.5);
+    tooSmall.setHeight(oneLine);
+    EXPECT_DOUBLE_EQ(tooSmall.fontScale(), 0.9);
+    EXPECT_TRUE(tooSmall.truncated());
+}
+
+TEST(RunText, EveryElideModeStaysInsideTheWidth)
+{
+    const QString text = QStringLiteral("holiday-2023-beach-final.mov");
+    for (auto mode : {RunText::ElideRight, RunText::ElideLeft, RunText::ElideMiddle}) {
+        RunText item;
+        item.setText(text);
+        item.setWrapMode(RunText::NoWrap);
+        item.setElide(mode);
+        const qreal natural = item.implicitWidth();
+        item.setWidth(natural * 0.6);
+        item.setHeight(item.implicitHeight());
+        EXPECT_TRUE(item.truncated()) << mode;
+        const QImage image = render(item);
+        // Ink in the kept width only.
+        EXPECT_EQ(inkedColumns(image, int(natural * 0.6) + 1, image.width()), 0) << mode;
+        EXPECT_GT(inkedColumns(image, 0, int(natural * 0.6)), int(natural * 0.3)) << mode;
+    }
+    RunText none;
+    none.setText(text);
+    none.setWrapMode(RunText::NoWrap);
+    none.setElide(RunText::ElideNone);
+    none.setWidth(none.implicitWidth() * 0.6);
+    EXPECT_TRUE(none.truncated());
+    EXPECT_EQ(none.lineCount(), 1);
+}
+
+TEST(RunText, EmptyTextHasNoSize)
+{
+    RunText item;
+    item.setText(QString());
+    EXPECT_EQ(item.implicitWidth(), 0);
+    EXPECT_EQ(item.implicitHeight(), 0);
+    EXPECT_EQ(item.lineCount(), 0);
+}
