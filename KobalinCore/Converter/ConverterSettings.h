@@ -80,7 +80,7 @@ struct VideoSettings {
     qint64 height = 0;
     std::optional<CompressionProperties> compressionProperties;
     std::optional<ColorProperties> colorProperties;
-    // The encoder specification's one entry: only a hardware encoder may take the settings.
+    // The encoder requirement's one entry: only a hardware encoder may take the settings.
     std::optional<bool> requireHardwareAcceleratedEncoder;
 
     bool operator==(const VideoSettings &) const = default;
