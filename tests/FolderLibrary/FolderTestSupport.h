@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../support/AwaitTask.h"
+
 // A private home for every test (HOME, XDG_DATA_HOME, XDG_CACHE_HOME inside a temporary folder,
 // and the current folder there too), file helpers, and a file-operations seam that faults chosen
 // operations on chosen paths.
@@ -82,21 +84,6 @@ public:
     }
 };
 
-// Runs a task to its end on a local event loop.
-template <class T>
-T await(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QEventLoop loop;
-    auto run = [&]() -> QCoro::Task<> {
-        result.emplace(co_await task);
-        loop.quit();
-    };
-    auto running = run();
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
 
 class FolderTest : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../support/AwaitTask.h"
+
 // A real photo store in a temporary folder: the application's view (with full access unless a
 // test changes it), the owner's view for filling it, tiny clips to put in, and direct SQL for
 // catalogues that went wrong.
@@ -21,21 +23,6 @@
 
 namespace kbl::testing {
 
-// QCoro::waitFor for results without a default constructor.
-template <class T>
-T await(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QEventLoop loop;
-    auto run = [&]() -> QCoro::Task<> {
-        result.emplace(co_await task);
-        loop.quit();
-    };
-    auto running = run();
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
 
 struct NewVideo {
     QString name = QStringLiteral("clip.mov");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../support/AwaitTask.h"
+
 // Shared by the probe, media-file and thumbnail tests: a temporary folder of generated clips,
 // byte patches of top-level boxes, and a watchdog so a hanging read fails instead of blocking.
 
@@ -59,21 +61,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-// QCoro::waitFor for results without a default constructor.
-template <class T>
-T await(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QEventLoop loop;
-    auto run = [&]() -> QCoro::Task<> {
-        result.emplace(co_await task);
-        loop.quit();
-    };
-    auto running = run();
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
 
 inline quint32 be32(const QByteArray &bytes, qsizetype at)
 {

@@ -38,4 +38,21 @@ std::optional<T> awaitTask(QCoro::Task<T> task, double seconds = 60)
     return out;
 }
 
+// The task's result, waiting for it on a local event loop as long as it takes (QCoro::waitFor
+// needs a default-constructible result).
+template <class T>
+T await(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    QEventLoop loop;
+    auto run = [&]() -> QCoro::Task<> { // a named closure: it outlives the task it starts
+        result.emplace(co_await task);
+        loop.quit();
+    };
+    auto running = run();
+    if (!result)
+        loop.exec();
+    return std::move(*result);
+}
+
 } // namespace kbl::testing
