@@ -146,6 +146,15 @@ bool Catalogue::fail(const QString &what)
     return false;
 }
 
+bool Catalogue::write(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(m_db);
+    q.prepare(sql);
+    for (const QVariant &value : values)
+        q.addBindValue(value);
+    return q.exec() || fail(q.lastError().text());
+}
+
 bool Catalogue::createSchema()
 {
     QSqlQuery q(m_db);
@@ -397,18 +406,10 @@ std::optional<QStringList> Catalogue::deletedIdentifiers(std::optional<qint64> d
 
 bool Catalogue::removeAssets(const QStringList &identifiers)
 {
-    for (const QString &id : identifiers) {
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("DELETE FROM assets WHERE id = ?"));
-        q.addBindValue(id);
-        if (!q.exec())
-            return fail(q.lastError().text());
-        QSqlQuery s(m_db);
-        s.prepare(QStringLiteral("DELETE FROM selection WHERE asset_id = ?"));
-        s.addBindValue(id);
-        if (!s.exec())
-            return fail(s.lastError().text());
-    }
+    for (const QString &id : identifiers)
+        if (!write(QStringLiteral("DELETE FROM assets WHERE id = ?"), {id})
+            || !write(QStringLiteral("DELETE FROM selection WHERE asset_id = ?"), {id}))
+            return false;
     return true;
 }
 
@@ -444,21 +445,13 @@ std::optional<Album> Catalogue::album(const QString &identifier)
 
 bool Catalogue::insertAlbum(const Album &album)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO albums (id, title, accepts_content) VALUES (?, ?, ?)"));
-    q.addBindValue(album.localIdentifier);
-    q.addBindValue(album.title);
-    q.addBindValue(album.canAddContent ? 1 : 0);
-    return q.exec() || fail(q.lastError().text());
+    return write(QStringLiteral("INSERT INTO albums (id, title, accepts_content) VALUES (?, ?, ?)"),
+                 {album.localIdentifier, album.title, album.canAddContent ? 1 : 0});
 }
 
 bool Catalogue::addToAlbum(const QString &album, const QString &asset)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT OR IGNORE INTO album_assets (album_id, asset_id) VALUES (?, ?)"));
-    q.addBindValue(album);
-    q.addBindValue(asset);
-    return q.exec() || fail(q.lastError().text());
+    return write(QStringLiteral("INSERT OR IGNORE INTO album_assets (album_id, asset_id) VALUES (?, ?)"), {album, asset});
 }
 
 std::optional<int> Catalogue::authorization()
@@ -473,12 +466,8 @@ std::optional<int> Catalogue::authorization()
 
 bool Catalogue::setAuthorization(int status, const QStringList &selection)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO access (client, status) VALUES (?, ?)"));
-    q.addBindValue(applicationClient);
-    q.addBindValue(status);
-    if (!q.exec())
-        return fail(q.lastError().text());
+    if (!write(QStringLiteral("INSERT OR REPLACE INTO access (client, status) VALUES (?, ?)"), {applicationClient, status}))
+        return false;
     QSqlQuery clear(m_db);
     if (!clear.exec(QStringLiteral("DELETE FROM selection")))
         return fail(clear.lastError().text());
@@ -487,13 +476,9 @@ bool Catalogue::setAuthorization(int status, const QStringList &selection)
 
 bool Catalogue::addToSelection(const QStringList &identifiers)
 {
-    for (const QString &id : identifiers) {
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("INSERT OR IGNORE INTO selection (asset_id) VALUES (?)"));
-        q.addBindValue(id);
-        if (!q.exec())
-            return fail(q.lastError().text());
-    }
+    for (const QString &id : identifiers)
+        if (!write(QStringLiteral("INSERT OR IGNORE INTO selection (asset_id) VALUES (?)"), {id}))
+            return false;
     return true;
 }
 

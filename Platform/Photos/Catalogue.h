@@ -67,6 +67,8 @@ public:
 
 private:
     bool fail(const QString &what);
+    // Runs one statement with its values bound in order; a failure is kept as the last error.
+    bool write(const QString &sql, const QVariantList &values);
 
     QString m_name;
     QSqlDatabase m_db;
