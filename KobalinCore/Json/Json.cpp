@@ -203,6 +203,17 @@ QDateTime ObjectReader::date(QStringView key) { return required(key, &json::toDa
 QUuid ObjectReader::uuid(QStringView key) { return required(key, &json::toUuid); }
 QByteArray ObjectReader::bytes(QStringView key) { return required(key, &json::toBytes); }
 
+bool ObjectReader::hasOneCaseOf(QStringView first, QStringView second)
+{
+    if (m_error)
+        return false;
+    if (contains(first) == contains(second)) {
+        fail({DecodingError::Kind::typeMismatch, QStringLiteral("Invalid number of keys found, expected one."), m_path});
+        return false;
+    }
+    return true;
+}
+
 void ObjectReader::fail(DecodingError error)
 {
     if (!m_error)

@@ -149,6 +149,10 @@ public:
         return out;
     }
 
+    // For an enumeration with payloads: exactly one of its two case keys must be present (null
+    // counts as present). Otherwise the reader fails with a type mismatch.
+    bool hasOneCaseOf(QStringView first, QStringView second);
+
     void fail(DecodingError error);
     bool failed() const { return m_error.has_value(); }
     const std::optional<DecodingError> &error() const { return m_error; }

@@ -102,15 +102,10 @@ QJsonValue SourceRef::toJson() const
 Expected<SourceRef> SourceRef::fromJson(const QJsonValue &value, const QString &path)
 {
     json::ObjectReader r(value, path);
-    if (r.failed())
+    if (!r.hasOneCaseOf(u"photos", u"file"))
         return *r.error();
-    const bool hasPhotos = r.contains(u"photos");
-    const bool hasFile = r.contains(u"file");
-    if (hasPhotos == hasFile)
-        return DecodingError{DecodingError::Kind::typeMismatch,
-                             QStringLiteral("Invalid number of keys found, expected one."), path};
 
-    if (hasPhotos) {
+    if (r.contains(u"photos")) {
         const auto decodePhotos = [](const QJsonValue &v, const QString &p) -> Expected<SourceRef> {
             json::ObjectReader nested(v, p);
             QString identifier = nested.string(u"localIdentifier");

@@ -21,14 +21,9 @@ QJsonValue OutputRef::toJson() const
 Expected<OutputRef> OutputRef::fromJson(const QJsonValue &value, const QString &path)
 {
     json::ObjectReader r(value, path);
-    if (r.failed())
+    if (!r.hasOneCaseOf(u"photos", u"file"))
         return *r.error();
-    const bool hasPhotos = r.contains(u"photos");
-    const bool hasFile = r.contains(u"file");
-    if (hasPhotos == hasFile)
-        return DecodingError{DecodingError::Kind::typeMismatch,
-                             QStringLiteral("Invalid number of keys found, expected one."), path};
-    if (hasPhotos) {
+    if (r.contains(u"photos")) {
         OutputRef ref = r.required(u"photos", [](const QJsonValue &v, const QString &p) -> Expected<OutputRef> {
             json::ObjectReader nested(v, p);
             QString identifier = nested.string(u"localIdentifier");
