@@ -48,34 +48,48 @@ QByteArray digest(const QString &path)
     return hash.result();
 }
 
-// Progress values as they arrive, from whichever thread.
+// Progress values as they arrive, from whichever thread, with the time each came (counted from
+// the log's making).
 class ProgressLog {
 public:
+    struct Report {
+        double at; // seconds
+        double fraction;
+    };
     HEVCConverter::Progress callback(std::function<void(double)> also = {})
     {
         return [this, also](double value) {
             {
                 std::lock_guard lock(m_lock);
-                m_values.push_back(value);
+                m_reports.push_back({now(), value});
             }
             if (also)
                 also(value);
         };
     }
-    std::vector<double> values() const
+    std::vector<Report> reports() const
     {
         std::lock_guard lock(m_lock);
-        return m_values;
+        return m_reports;
+    }
+    std::vector<double> values() const
+    {
+        std::vector<double> values;
+        for (const Report &r : reports())
+            values.push_back(r.fraction);
+        return values;
     }
     std::size_t count() const
     {
         std::lock_guard lock(m_lock);
-        return m_values.size();
+        return m_reports.size();
     }
+    double now() const { return secondsSince(m_start); }
 
 private:
+    const Clock::time_point m_start = Clock::now();
     mutable std::mutex m_lock;
-    std::vector<double> m_values;
+    std::vector<Report> m_reports;
 };
 
 class ConverterTest : public ::testing::Test {
@@ -569,6 +583,11 @@ TEST_F(ConverterTest, TimeRangeConvertsOnlyThatStretch)
 
 // ---- Pacing ------------------------------------------------------------------------------------
 
+// A paced picture is fed once its time has come, never earlier. Every picture of these clips is
+// reported, right after it went to the encoder. Only lower bounds on time are checked: a slow
+// machine cannot fail these tests.
+constexpr double paceSlack = 0.05; // the pacing's own allowance is 20 ms
+
 TEST_F(ConverterTest, PacingFeedsThePictureNoFasterThanItPlays)
 {
     ClipSpec spec = ClipSpec::sdr709();
@@ -576,12 +595,16 @@ TEST_F(ConverterTest, PacingFeedsThePictureNoFasterThanItPlays)
     spec.sound = {SoundTrack{}};
     ConversionJob j = job(source(QStringLiteral("paced.mp4"), spec));
     j.realTimePacing = true;
-    const auto start = Clock::now();
-    const ConversionResult result = convert(j);
-    const double took = secondsSince(start);
+    ProgressLog log;
+    const ConversionResult result = convert(j, log.callback());
     ASSERT_TRUE(result.hasValue()) << describe(result);
-    EXPECT_GE(took, 1.9);
-    EXPECT_LT(took, 4.0);
+    const auto reports = log.reports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_GT(reports.back().fraction, 0.9);
+    for (const auto &r : reports)
+        EXPECT_GE(r.at, r.fraction * spec.seconds - paceSlack) << "fraction " << r.fraction;
+    // The converter's own clock agrees.
+    EXPECT_GE(result->seconds, spec.seconds - paceSlack);
 }
 
 TEST_F(ConverterTest, PausedTimeDoesNotCountForPacing)
@@ -591,24 +614,37 @@ TEST_F(ConverterTest, PausedTimeDoesNotCountForPacing)
     ConversionJob j = job(source(QStringLiteral("paced-pause.mp4"), spec));
     j.realTimePacing = true;
     HEVCConverter converter(j);
+    // The pause comes from a progress report, on the picture lane, which meets its pause gate as
+    // soon as it has handed on the pictures it holds. The resume waits until no picture has been
+    // reported for `pause` seconds, so the lane has stood at the gate for nearly all that time.
+    constexpr double pause = 1.0;
+    constexpr double gateReach = 0.2; // from the lane's last report to its gate, with room for load
+    ProgressLog log;
     std::atomic<bool> once{false};
+    std::atomic<double> resumedAt{0};
     std::thread resumer;
-    const auto start = Clock::now();
-    const ConversionResult result = convert(converter, [&](double fraction) {
+    const ConversionResult result = convert(converter, log.callback([&](double fraction) {
         if (fraction < 0.25 || once.exchange(true))
             return;
         converter.setPaused(true);
         resumer = std::thread([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            while (log.now() - log.reports().back().at < pause)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            resumedAt = log.now();
             converter.setPaused(false);
         });
-    });
-    const double took = secondsSince(start);
+    }));
     resumer.join();
     ASSERT_TRUE(result.hasValue()) << describe(result);
+    std::vector<ProgressLog::Report> after;
+    for (const auto &r : log.reports())
+        if (r.at > resumedAt)
+            after.push_back(r);
+    ASSERT_FALSE(after.empty()) << "the pause did not hold the picture";
     // After the pause the picture goes on in real time instead of catching up.
-    EXPECT_GE(took, 2.5);
-    EXPECT_LT(took, 4.5);
+    for (const auto &r : after)
+        EXPECT_GE(r.at, r.fraction * spec.seconds + pause - gateReach - paceSlack) << "fraction " << r.fraction;
+    EXPECT_GE(result->seconds, spec.seconds + pause - gateReach - paceSlack);
 }
 
 // ---- The source and the output path ------------------------------------------------------------
