@@ -1,5 +1,7 @@
 #include "Queue/QueueStore.h"
 
+#include "Files/SetAside.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,13 +71,7 @@ bool QueueStore::setAsideUnreadableFile()
         return true;
     if (const auto bytes = readWhole(m_url); bytes && QueueFile::decode(*bytes))
         return true;
-    // QFile::rename never replaces an existing file: count up until a name is free.
-    for (int n = 1; n < 1000; ++n) {
-        const QString aside = m_url + (n == 1 ? QStringLiteral(".unreadable") : QStringLiteral(".unreadable-%1").arg(n));
-        if (!QFileInfo::exists(aside) && QFile::rename(m_url, aside))
-            return true;
-    }
-    return false;
+    return setAsideUnreadable(m_url);
 }
 
 void QueueStore::save(const std::optional<QueueFile> &batch)

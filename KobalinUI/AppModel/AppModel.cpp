@@ -6,6 +6,7 @@
 #include "Formatting/Numbers.h"
 
 #include <QCoreApplication>
+#include <QJSEngine>
 #include <QPointer>
 #include <cmath>
 #include <limits>
@@ -74,18 +75,39 @@ AppModel::AppModel(PlatformCopy copy, LibraryRouter *router, ConversionEngine *e
     m_thumbCache.setMaxCost(thumbnailCacheBytes);
     restoreSettings();
     m_route = access == LibraryAccess::full || access == LibraryAccess::limited ? Route::Home : Route::Permission;
-    connect(m_engine, &ConversionEngine::batchChanged, this, [this] { inputsChanged(BatchInput); });
+    connect(m_engine, &ConversionEngine::batchChanged, this, [this] {
+        inputsChanged(BatchInput);
+        Q_EMIT batchChanged();
+    });
+    connect(m_engine, &ConversionEngine::currentIDChanged, this, &AppModel::batchChanged);
+    connect(m_engine, &ConversionEngine::phaseChanged, this, &AppModel::phaseChanged);
+    connect(m_engine, &ConversionEngine::currentProgressChanged, this, &AppModel::currentProgressChanged);
+    connect(m_engine, &ConversionEngine::lastClearErrorChanged, this, &AppModel::lastClearErrorChanged);
     if (m_storageProbe)
         m_storage = m_storageProbe();
 }
 
 AppModel::~AppModel() = default;
 
+namespace {
+
+QPointer<AppModel> sharedModel;
+
+} // namespace
+
+void AppModel::setShared(AppModel *model) { sharedModel = model; }
+
+AppModel *AppModel::create(QQmlEngine *, QJSEngine *engine)
+{
+    if (sharedModel && engine)
+        engine->setObjectOwnership(sharedModel, QJSEngine::CppOwnership);
+    return sharedModel;
+}
+
 void AppModel::restoreSettings()
 {
     m_limitBytes = exactInteger(m_defaultsStore->value(key(limitKey))).value_or(defaultLimit);
-    m_theme = m_defaultsStore->string(key(themeKey)) == QStringLiteral("funky") ? ThemeChoice::Funky
-                                                                                 : ThemeChoice::Minimal;
+    m_theme = m_defaultsStore->string(key(themeKey)) == QStringLiteral("funky") ? ThemeKind::Funky : ThemeKind::Minimal;
     if (const auto data = m_defaultsStore->data(key(defaultsKey)))
         if (auto decoded = ConversionSettings::fromJsonData(*data))
             m_defaults = *decoded;
@@ -187,13 +209,13 @@ void AppModel::setScanError(std::optional<QString> error)
     Q_EMIT scanErrorChanged();
 }
 
-void AppModel::assignTheme(ThemeChoice theme)
+void AppModel::assignTheme(ThemeKind theme)
 {
     const bool changed = m_theme != theme;
     m_theme = theme;
     if (changed)
         Q_EMIT themeChanged();
-    m_defaultsStore->setValue(key(themeKey), themeRawValue(theme));
+    m_defaultsStore->setValue(key(themeKey), rawValue(theme));
 }
 
 void AppModel::setLimitBytes(qint64 limit)
@@ -346,14 +368,14 @@ void AppModel::setConfirmClear(bool confirm)
 
 // ---- Looks -------------------------------------------------------------------------------------
 
-void AppModel::setTheme(ThemeChoice theme)
+void AppModel::setTheme(ThemeKind theme)
 {
     Q_EMIT themeAnimationRequested(themeAnimationSeconds);
     assignTheme(theme);
     Q_EMIT selectionHaptic();
 }
 
-void AppModel::toggleTheme() { setTheme(otherTheme(m_theme)); }
+void AppModel::toggleTheme() { setTheme(m_theme == ThemeKind::Funky ? ThemeKind::Minimal : ThemeKind::Funky); }
 
 // ---- Scanning ----------------------------------------------------------------------------------
 
@@ -469,11 +491,11 @@ qint64 AppModel::otherVideoBytes() const
     return std::max<qint64>(0, saturatingSub(total, summary().freeableBytes));
 }
 
-void AppModel::recordSamples(const QHash<Quality, qint64> &sizes, const VideoItem &item)
+void AppModel::recordSamples(const QHash<Quality, qint64> &sizes, const QString &key)
 {
     if (sizes.isEmpty())
         return;
-    QHash<Quality, qint64> &entry = m_samples[item.ref.key()];
+    QHash<Quality, qint64> &entry = m_samples[key];
     for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
         entry.insert(it.key(), it.value());
     Q_EMIT samplesChanged();
@@ -686,9 +708,6 @@ void AppModel::start()
 {
     if (m_sheetItems.isEmpty())
         return;
-    // The engine ignores a start while its batch is active: so does the model, and the sheet stays.
-    if (m_engine->isActive())
-        return;
     setShowSheet(false);
     const ConversionSettings settings = m_sheetSettings;
     QHash<QString, qint64> estimates;
@@ -696,8 +715,8 @@ void AppModel::start()
     for (const VideoItem &item : m_sheetItems)
         if (est.hasSample(item))
             estimates.insert(item.ref.key(), est.estimate(item, settings.quality, settings.shrink4K));
-    m_engine->start(m_sheetItems, settings, estimates);
-    setRoute(Route::Converting);
+    m_engine->start(m_sheetItems, settings, estimates); // ignored while a batch is active
+    setRoute(Route::Converting);                        // whatever the engine did
 }
 
 void AppModel::batchFinished()
@@ -810,6 +829,40 @@ QCoro::Task<std::optional<QImage>> AppModel::thumbnail(SourceRef ref, QString id
     co_return image;
 }
 
+std::optional<SourceRef> AppModel::refForKey(const QString &key) const
+{
+    for (const QList<VideoItem> *list : {&m_allItems, &m_sheetItems})
+        for (const VideoItem &item : *list)
+            if (item.ref.key() == key)
+                return item.ref;
+    if (m_compareItem && m_compareItem->ref.key() == key)
+        return m_compareItem->ref;
+    if (const auto &batch = m_engine->batch())
+        for (const QueueItem &item : batch->items)
+            if (item.id == key)
+                return item.sourceRef;
+    return std::nullopt;
+}
+
+QImage AppModel::cachedThumbnailFor(const QString &key) const { return cachedThumbnail(key).value_or(QImage()); }
+
+void AppModel::loadThumbnail(const QString &key)
+{
+    if (const auto ref = refForKey(key))
+        loadThumbnailTask(*ref, key);
+    else
+        Q_EMIT thumbnailLoaded(key, false);
+}
+
+QCoro::Task<> AppModel::loadThumbnailTask(SourceRef ref, QString key)
+{
+    QPointer<AppModel> self(this);
+    auto task = thumbnail(std::move(ref), key);
+    const std::optional<QImage> image = co_await std::move(task);
+    if (self)
+        Q_EMIT self->thumbnailLoaded(key, image.has_value());
+}
+
 // ---- Launch options ----------------------------------------------------------------------------
 
 namespace {
@@ -854,7 +907,7 @@ QCoro::Task<> AppModel::applyLaunchOptions(QStringList arguments)
 void AppModel::applyLaunchTheme(const QStringList &arguments)
 {
     const auto value = launch::value(arguments, u"-KBLTheme");
-    const auto theme = value ? themeFromRawValue(*value) : std::nullopt;
+    const auto theme = value ? themeKindFromRawValue(*value) : std::nullopt;
     if (theme)
         assignTheme(*theme); // saved, without the animation and haptic of setTheme
 }
@@ -948,6 +1001,111 @@ QVariant AppModel::compareItemValue() const
 QVariant AppModel::whyItemValue() const
 {
     return m_whyItem ? QVariant::fromValue(QueueItemValue(*m_whyItem)) : QVariant();
+}
+
+namespace {
+
+bool isNone(const QVariant &value) { return !value.isValid() || value.isNull(); }
+
+} // namespace
+
+void AppModel::setCompareItemValue(const QVariant &value)
+{
+    if (isNone(value))
+        return setCompareItem(std::nullopt);
+    if (value.canView<VideoValue>())
+        return setCompareItem(value.value<VideoValue>().item());
+    if (value.typeId() == QMetaType::QString)
+        for (const VideoItem &item : m_allItems)
+            if (item.ref.key() == value.toString())
+                return setCompareItem(item);
+}
+
+void AppModel::setWhyItemValue(const QVariant &value)
+{
+    if (isNone(value))
+        return setWhyItem(std::nullopt);
+    if (value.canView<QueueItemValue>())
+        return setWhyItem(value.value<QueueItemValue>().item());
+    if (value.typeId() == QMetaType::QString && m_engine->batch())
+        for (const QueueItem &item : m_engine->batch()->items)
+            if (item.id == value.toString())
+                return setWhyItem(item);
+}
+
+AppModel::Phase AppModel::phase() const
+{
+    switch (m_engine->phase().kind()) {
+    case EnginePhase::Kind::running:
+        return Phase::Running;
+    case EnginePhase::Kind::paused:
+        return Phase::Paused;
+    case EnginePhase::Kind::finished:
+        return Phase::Finished;
+    case EnginePhase::Kind::idle:
+        break;
+    }
+    return Phase::Idle;
+}
+
+AppModel::Pause AppModel::pauseReason() const
+{
+    const auto &reason = m_engine->phase().reason();
+    if (!reason)
+        return Pause::None;
+    // The reason's cases in their declaration order, after None.
+    static_assert(std::variant_size_v<PauseReason::Case> == std::size_t(Pause::Resting));
+    static_assert(std::is_same_v<std::variant_alternative_t<std::size_t(Pause::Resting) - 1, PauseReason::Case>,
+                                 PauseReason::Resting>);
+    return Pause(int(reason->value().index()) + 1);
+}
+
+qint64 AppModel::pauseClearCount() const
+{
+    const auto &reason = m_engine->phase().reason();
+    const auto *clearing = reason ? reason->as<PauseReason::NeedsClearing>() : nullptr;
+    return clearing ? clearing->count : 0;
+}
+
+QString AppModel::pauseTitle() const
+{
+    const auto &reason = m_engine->phase().reason();
+    return reason ? reason->title(m_copy.device) : QString();
+}
+
+SettingsValue AppModel::batchSettings() const
+{
+    const auto &batch = m_engine->batch();
+    return SettingsValue(batch ? batch->settings : ConversionSettings::defaults());
+}
+
+QVariant AppModel::currentItemValue() const
+{
+    const auto item = m_engine->current();
+    return item ? QVariant::fromValue(QueueItemValue(*item)) : QVariant();
+}
+
+QVariantMap AppModel::samplesFor(const QString &key) const
+{
+    QVariantMap out;
+    const auto found = m_samples.constFind(key);
+    if (found != m_samples.cend())
+        for (auto it = found->cbegin(); it != found->cend(); ++it)
+            out.insert(it.key().rawValue(), it.value());
+    return out;
+}
+
+void AppModel::recordSamplesFor(const QVariantMap &sizes, const QString &key)
+{
+    QHash<Quality, qint64> typed;
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
+        const auto quality = Quality::fromRawValue(it.key());
+        bool whole = false;
+        const qint64 bytes = it.value().toLongLong(&whole);
+        if (quality && whole && it.value().toDouble() == double(bytes))
+            typed.insert(*quality, bytes);
+    }
+    recordSamples(typed, key);
 }
 
 QStringList AppModel::originsPresentRawValues() const

@@ -10,12 +10,15 @@
 // whenever one of their inputs changes.
 //
 // Asynchronous operations are coroutines for C++ callers; QML calls the `request…` facades.
+//
+// QML reaches the one instance as the singleton AppModel, with its enumerations
+// (AppModel.Route.Converting); the composition root makes it and hands it over with setShared().
+// The engine's observed state is mirrored here as properties, so screens bind to the model alone.
 
 #include "AppModel/AppModelTypes.h"
 #include "AppModel/Estimates.h"
 #include "AppModel/ModelValues.h"
 #include "AppModel/PickListModel.h"
-#include "AppModel/ThemeChoice.h"
 #include "Engine/ConversionEngine.h"
 #include "Engine/EngineClock.h"
 #include "Library/MediaLibrary.h"
@@ -23,6 +26,7 @@
 #include "Models/VideoRecords.h"
 #include "Queue/QueueFile.h"
 #include "Settings/SettingsStore.h"
+#include "Theme/ThemeTypes.h"
 
 #include <QCache>
 #include <QCoro/QCoroTask>
@@ -33,13 +37,20 @@
 #include <QStringList>
 #include <QUuid>
 #include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace kbl {
 
 class AppModel final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 
     // ---- Fields ----
     Q_PROPERTY(kbl::PlatformCopy copy READ copy CONSTANT FINAL)
@@ -52,7 +63,7 @@ class AppModel final : public QObject {
     Q_PROPERTY(QVariantList allItems READ allItemValues NOTIFY allItemsChanged FINAL)
     Q_PROPERTY(kbl::StorageFigures storage READ storage NOTIFY storageChanged FINAL)
     Q_PROPERTY(QString scanError READ scanErrorText NOTIFY scanErrorChanged FINAL) // empty: none
-    Q_PROPERTY(kbl::ThemeChoice theme READ theme WRITE assignTheme NOTIFY themeChanged FINAL)
+    Q_PROPERTY(kbl::ThemeKindEnum::Kind theme READ theme WRITE assignTheme NOTIFY themeChanged FINAL)
     Q_PROPERTY(qint64 limitBytes READ limitBytes WRITE setLimitBytes NOTIFY limitBytesChanged FINAL)
     Q_PROPERTY(qint64 scannedFloor READ scannedFloor NOTIFY scannedFloorChanged FINAL)
     Q_PROPERTY(QStringList selection READ selectionKeys NOTIFY selectionChanged FINAL)
@@ -65,9 +76,11 @@ class AppModel final : public QObject {
     Q_PROPERTY(bool showSheet READ showSheet WRITE setShowSheet NOTIFY showSheetChanged FINAL)
     Q_PROPERTY(bool showSettings READ showSettings WRITE setShowSettings NOTIFY showSettingsChanged FINAL)
     Q_PROPERTY(bool showCompare READ showCompare WRITE setShowCompare NOTIFY showCompareChanged FINAL)
-    Q_PROPERTY(QVariant compareItem READ compareItemValue NOTIFY compareItemChanged FINAL) // VideoValue or undefined
+    // A VideoValue, or undefined; also written as a SourceRef.key of a found video.
+    Q_PROPERTY(QVariant compareItem READ compareItemValue WRITE setCompareItemValue NOTIFY compareItemChanged FINAL)
     Q_PROPERTY(bool compareFromSheet READ compareFromSheet WRITE setCompareFromSheet NOTIFY compareFromSheetChanged FINAL)
-    Q_PROPERTY(QVariant whyItem READ whyItemValue NOTIFY whyItemChanged FINAL) // QueueItemValue or undefined
+    // A QueueItemValue, or undefined; also written as the id of one of the batch's items.
+    Q_PROPERTY(QVariant whyItem READ whyItemValue WRITE setWhyItemValue NOTIFY whyItemChanged FINAL)
     Q_PROPERTY(bool confirmClear READ confirmClear WRITE setConfirmClear NOTIFY confirmClearChanged FINAL)
 
     // ---- Derived ----
@@ -89,6 +102,29 @@ class AppModel final : public QObject {
     Q_PROPERTY(QString clearConfirmMessage READ clearConfirmMessage NOTIFY clearPromptChanged FINAL)
     Q_PROPERTY(QString clearConfirmButton READ clearConfirmButton NOTIFY clearPromptChanged FINAL)
 
+    // ---- The engine's observed state ----
+    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged FINAL)
+    Q_PROPERTY(Pause pauseReason READ pauseReason NOTIFY phaseChanged FINAL)
+    Q_PROPERTY(qint64 pauseClearCount READ pauseClearCount NOTIFY phaseChanged FINAL) // of needsClearing
+    Q_PROPERTY(QString pauseTitle READ pauseTitle NOTIFY phaseChanged FINAL)          // empty unless paused
+    Q_PROPERTY(bool isActive READ isActive NOTIFY phaseChanged FINAL)
+    Q_PROPERTY(bool hasBatch READ hasBatch NOTIFY batchChanged FINAL)
+    Q_PROPERTY(kbl::SettingsValue batchSettings READ batchSettings NOTIFY batchChanged FINAL)
+    Q_PROPERTY(QVariantList batchItems READ batchItemValues NOTIFY batchChanged FINAL)
+    Q_PROPERTY(QVariantList doneItems READ doneItemValues NOTIFY batchChanged FINAL)
+    Q_PROPERTY(QVariantList keptItems READ keptItemValues NOTIFY batchChanged FINAL)
+    Q_PROPERTY(QVariantList failedItems READ failedItemValues NOTIFY batchChanged FINAL)
+    Q_PROPERTY(QVariant currentItem READ currentItemValue NOTIFY batchChanged FINAL) // QueueItemValue or undefined
+    Q_PROPERTY(qint64 total READ total NOTIFY batchChanged FINAL)
+    Q_PROPERTY(qint64 finishedCount READ finishedCount NOTIFY batchChanged FINAL)
+    Q_PROPERTY(qint64 waitingCount READ waitingCount NOTIFY batchChanged FINAL)
+    Q_PROPERTY(qint64 position READ position NOTIFY batchChanged FINAL)
+    Q_PROPERTY(qint64 savedBytes READ savedBytes NOTIFY batchChanged FINAL)
+    Q_PROPERTY(qint64 unclearedCount READ unclearedCount NOTIFY batchChanged FINAL)
+    Q_PROPERTY(qint64 unclearedBytes READ unclearedBytes NOTIFY batchChanged FINAL)
+    Q_PROPERTY(double currentProgress READ currentProgress NOTIFY currentProgressChanged FINAL)
+    Q_PROPERTY(QString lastClearError READ lastClearError NOTIFY lastClearErrorChanged FINAL) // empty: none
+
     // ---- Statics ----
     Q_PROPERTY(QVariantList chipLimits READ chipLimitValues CONSTANT FINAL)
     Q_PROPERTY(QVariantList customLimits READ customLimitValues CONSTANT FINAL)
@@ -103,6 +139,11 @@ public:
     // LibraryAccess for QML.
     enum class Access { NotDetermined, Full, Limited, Denied };
     Q_ENUM(Access)
+    // The engine's phase, and the reason of a paused one.
+    enum class Phase { Idle, Running, Paused, Finished };
+    Q_ENUM(Phase)
+    enum class Pause { None, User, Warm, LowBattery, WaitingForCharger, NeedsClearing, NoSpace, System, Resting };
+    Q_ENUM(Pause)
 
     using ScanLibrariesFunction = std::function<QList<MediaLibrary *>()>; // libraries in scan order
     using StorageProbe = std::function<StorageFigures()>;
@@ -131,6 +172,11 @@ public:
              EngineClock *clock = nullptr, QObject *parent = nullptr);
     ~AppModel() override;
 
+    // The instance the QML singleton answers with; QML never owns it. Set it before a QML engine
+    // first reads AppModel; without one the singleton fails to load.
+    static void setShared(AppModel *model);
+    static AppModel *create(QQmlEngine *, QJSEngine *engine);
+
     // ---- Fields ----
     const PlatformCopy &copy() const { return m_copy; }
     ConversionEngine *engine() const { return m_engine; }
@@ -148,9 +194,9 @@ public:
     StorageFigures storage() const { return m_storage; }
     const std::optional<QString> &scanError() const { return m_scanError; }
 
-    ThemeChoice theme() const { return m_theme; }
+    ThemeKind theme() const { return m_theme; }
     // A plain assignment: stores the look, no animation or haptic (see setTheme).
-    void assignTheme(ThemeChoice theme);
+    void assignTheme(ThemeKind theme);
     qint64 limitBytes() const { return m_limitBytes; }
     void setLimitBytes(qint64 limit);
     qint64 scannedFloor() const { return m_scannedFloor; }
@@ -186,7 +232,7 @@ public:
     // ---- Looks ----
     // Assigns the look after announcing a 0.25 s ease-in-out change, then plays the selection
     // haptic; both also when the look is the current one.
-    Q_INVOKABLE void setTheme(kbl::ThemeChoice theme);
+    Q_INVOKABLE void setTheme(kbl::ThemeKindEnum::Kind theme);
     Q_INVOKABLE void toggleTheme();
 
     // ---- Scanning ----
@@ -209,7 +255,13 @@ public:
     ScanSummary summary() const;
     qint64 otherVideoBytes() const;
     bool hasSample(const VideoItem &item) const { return m_samples.contains(item.ref.key()); }
-    void recordSamples(const QHash<Quality, qint64> &sizes, const VideoItem &item);
+    void recordSamples(const QHash<Quality, qint64> &sizes, const VideoItem &item) { recordSamples(sizes, item.ref.key()); }
+    void recordSamples(const QHash<Quality, qint64> &sizes, const QString &key);
+    // By SourceRef.key for QML, the sizes keyed by the qualities' raw values; unknown qualities and
+    // sizes that are not whole numbers are left out.
+    Q_INVOKABLE void recordSamplesFor(const QVariantMap &sizes, const QString &key);
+    Q_INVOKABLE QVariantMap samplesFor(const QString &key) const;
+    Q_INVOKABLE bool hasSampleFor(const QString &key) const { return m_samples.contains(key); }
     // The shrink choice defaults to the sheet's.
     qint64 freeable(Quality quality, std::optional<bool> shrink4K = std::nullopt) const;
     bool hasBigVideos() const;
@@ -237,7 +289,8 @@ public:
     Q_INVOKABLE void openSheetKeys(const QStringList &keys);
     Q_INVOKABLE void openSheetWithSelection() { openSheet(selectedItems()); }
     Q_INVOKABLE void openCompareKey(const QString &key, bool fromSheet);
-    // Does nothing for an empty sheet, and nothing while a batch is active.
+    // Does nothing for an empty sheet. Otherwise hides the sheet, hands the videos to the engine
+    // (which ignores them while its batch is active) and shows the converting screen.
     Q_INVOKABLE void start();
     Q_INVOKABLE void batchFinished();
     Q_INVOKABLE void autoPromptIfNeeded();
@@ -256,6 +309,10 @@ public:
     std::optional<QImage> cachedThumbnail(const QString &id) const;
     // The cache, else the owning library at 160 pixels; a missing image is not remembered.
     QCoro::Task<std::optional<QImage>> thumbnail(SourceRef ref, QString id);
+    // By SourceRef.key for QML: the cached image (null when none), and a load of a video the model
+    // knows (found, in the sheet, compared or in the batch) that ends with thumbnailLoaded.
+    Q_INVOKABLE QImage cachedThumbnailFor(const QString &key) const;
+    Q_INVOKABLE void loadThumbnail(const QString &key);
 
     // ---- Launch options ----
     // -KBLTheme, -KBLLimitMB, -KBLScreen and -KBLCompareName, in this order; see launch::value.
@@ -275,7 +332,32 @@ public:
     void setSheetSettingsValue(const SettingsValue &value) { setSheetSettings(value.settings()); }
     QVariantList sheetItemValues() const { return videoValues(m_sheetItems); }
     QVariant compareItemValue() const;
+    // A VideoValue, a found video's key, or undefined/null for none; anything else changes nothing.
+    void setCompareItemValue(const QVariant &value);
     QVariant whyItemValue() const;
+    // A QueueItemValue, the id of a batch item, or undefined/null for none; anything else changes nothing.
+    void setWhyItemValue(const QVariant &value);
+    Phase phase() const;
+    Pause pauseReason() const;
+    qint64 pauseClearCount() const;
+    QString pauseTitle() const;
+    bool isActive() const { return m_engine->isActive(); }
+    bool hasBatch() const { return m_engine->batch().has_value(); }
+    SettingsValue batchSettings() const;
+    QVariantList batchItemValues() const { return queueItemValues(m_engine->items()); }
+    QVariantList doneItemValues() const { return queueItemValues(m_engine->doneItems()); }
+    QVariantList keptItemValues() const { return queueItemValues(m_engine->keptItems()); }
+    QVariantList failedItemValues() const { return queueItemValues(m_engine->failedItems()); }
+    QVariant currentItemValue() const;
+    qint64 total() const { return m_engine->total(); }
+    qint64 finishedCount() const { return m_engine->finishedCount(); }
+    qint64 waitingCount() const { return m_engine->waitingCount(); }
+    qint64 position() const { return m_engine->position(); }
+    qint64 savedBytes() const { return m_engine->savedBytes(); }
+    qint64 unclearedCount() const { return m_engine->unclearedCount(); }
+    qint64 unclearedBytes() const { return m_engine->unclearedBytes(); }
+    double currentProgress() const { return m_engine->currentProgress(); }
+    QString lastClearError() const { return m_engine->lastClearError().value_or(QString()); }
     SummaryValue summaryValue() const { return SummaryValue(summary()); }
     EstimatesValue estimatesValue() const { return EstimatesValue(estimator()); }
     SheetFigures sheetFigures() const;
@@ -324,6 +406,15 @@ Q_SIGNALS:
     void allVisibleSelectedChanged();
     void clearPromptChanged(); // needsInAppConfirm and the three confirmation texts
 
+    // The engine's state.
+    void phaseChanged();   // phase, pauseReason, pauseClearCount, pauseTitle, isActive
+    void batchChanged();   // the batch, its items and counts, the current item
+    void currentProgressChanged();
+    void lastClearErrorChanged();
+
+    // A load started by loadThumbnail() ended; `found` tells whether the cache now holds an image.
+    void thumbnailLoaded(const QString &key, bool found);
+
     // The look is about to change with an ease-in-out animation of this length.
     void themeAnimationRequested(double seconds);
     // Haptics.selection() and Haptics.success().
@@ -360,6 +451,8 @@ private:
     void applyLaunchTheme(const QStringList &arguments);
     void applyLaunchScreen(const QStringList &arguments);
     QCoro::Task<> pause(double seconds);
+    std::optional<SourceRef> refForKey(const QString &key) const;
+    QCoro::Task<> loadThumbnailTask(SourceRef ref, QString key);
 
     // One library call of one scan: reports carrying another step arrive late and are dropped.
     struct ScanStep {
@@ -386,7 +479,7 @@ private:
     QList<VideoItem> m_allItems;
     StorageFigures m_storage;
     std::optional<QString> m_scanError;
-    ThemeChoice m_theme = ThemeChoice::Minimal;
+    ThemeKind m_theme = ThemeKind::Minimal;
     qint64 m_limitBytes = defaultLimit;
     qint64 m_scannedFloor;
     Samples m_samples;

@@ -2,14 +2,23 @@
 
 namespace kbl {
 
-QVariantList videoValues(const QList<VideoItem> &items)
+namespace {
+
+template <class Value, class Item>
+QVariantList wrapped(const QList<Item> &items)
 {
     QVariantList out;
     out.reserve(items.size());
-    for (const VideoItem &item : items)
-        out.append(QVariant::fromValue(VideoValue(item)));
+    for (const Item &item : items)
+        out.append(QVariant::fromValue(Value(item)));
     return out;
 }
+
+} // namespace
+
+QVariantList videoValues(const QList<VideoItem> &items) { return wrapped<VideoValue>(items); }
+
+QVariantList queueItemValues(const QList<QueueItem> &items) { return wrapped<QueueItemValue>(items); }
 
 void SettingsValue::setQuality(const QString &raw)
 {

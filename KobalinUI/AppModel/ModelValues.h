@@ -137,6 +137,8 @@ private:
     QueueItem m_item;
 };
 
+QVariantList queueItemValues(const QList<QueueItem> &items);
+
 class SummaryValue {
     Q_GADGET
     Q_PROPERTY(QVariantList worth READ worth CONSTANT FINAL)

@@ -1,5 +1,7 @@
 #include "Settings/SettingsStore.h"
 
+#include "Files/SetAside.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -194,9 +196,8 @@ void FileSettings::write()
         QFile::setPermissions(m_directory, privateFolder);
     }
     if (m_setAside) {
-        const QString aside = m_path + QStringLiteral(".unreadable");
-        QFile::remove(aside);
-        QFile::rename(m_path, aside);
+        if (!setAsideUnreadable(m_path))
+            return; // keep the unreadable file rather than write over it
         m_setAside = false;
     }
     QJsonObject object;

@@ -49,7 +49,7 @@ private:
 
 // "<directory>/<suite>.json", mode 0600 in a folder of mode 0700, rewritten atomically after every
 // change. A file that does not read is treated as empty and kept beside as "<suite>.json.unreadable"
-// before the first write replaces it.
+// (or "….unreadable-2" and on, never replacing an earlier one) before the first write replaces it.
 class FileSettings final : public SettingsStore {
 public:
     static constexpr auto standardSuite = u"standard";

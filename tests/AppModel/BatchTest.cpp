@@ -81,9 +81,9 @@ TEST(AppModelBatch, StartPassesMeasuredEstimatesAtTheSheetsSettings)
     }
 }
 
-// Fixed fault: a start while a batch ran closed the sheet and showed the converting screen of the
-// other batch, as if the new videos had been started.
-TEST(AppModelBatch, StartWhileABatchIsActiveChangesNothing)
+// The engine ignores a start while its batch is active; the model still closes the sheet and shows
+// the converting screen of the batch that runs, rather than leave the sheet open over it.
+TEST(AppModelBatch, StartWhileABatchIsActiveShowsTheRunningBatch)
 {
     ModelRig rig;
     const VideoItem running = video(QStringLiteral("running.mov"), 300'000'000);
@@ -99,21 +99,21 @@ TEST(AppModelBatch, StartWhileABatchIsActiveChangesNothing)
             rig.engine.pause();
         rig.model->setRoute(AppModel::Route::Pick);
         rig.model->openSheet({next});
-        QSignalSpy sheet(rig.model.get(), &AppModel::showSheetChanged);
-        QSignalSpy route(rig.model.get(), &AppModel::routeChanged);
         rig.model->start();
-        EXPECT_TRUE(rig.model->showSheet()) << paused;
-        EXPECT_EQ(rig.model->route(), AppModel::Route::Pick);
-        EXPECT_EQ(sheet.count() + route.count(), 0);
+        EXPECT_FALSE(rig.model->showSheet()) << paused;
+        EXPECT_EQ(rig.model->route(), AppModel::Route::Converting) << paused;
         EXPECT_EQ(rig.engine.batch()->batchID, batchID);
         EXPECT_EQ(rig.engine.items().size(), 1);
     }
 
-    // Once the batch has finished a start works again.
+    // Once the batch has finished a start begins a new one.
     rig.engine.resume();
     rig.clock.advanceUntil([&] { return !rig.engine.isActive(); }, 600, 1);
+    rig.model->setRoute(AppModel::Route::Pick);
+    rig.model->openSheet({next});
     rig.model->start();
     EXPECT_EQ(rig.model->route(), AppModel::Route::Converting);
+    EXPECT_NE(rig.engine.batch()->batchID, batchID);
     EXPECT_EQ(rig.engine.items().first().id, next.ref.key());
 }
 
@@ -292,6 +292,33 @@ TEST(AppModelBatch, ThumbnailsAreCachedOnlyWhenTheyExist)
     finishInto(rig.model->thumbnail(SourceRef::photos(QStringLiteral("x")), QStringLiteral("x")), got);
     EXPECT_FALSE(*got);
     EXPECT_TRUE(rig.photos.thumbnailRequests.isEmpty());
+}
+
+// QML asks by key for a video the model knows, and hears when the load has ended.
+TEST(AppModelBatch, ThumbnailsByKeyLoadVideosTheModelKnows)
+{
+    ModelRig rig;
+    const VideoItem found = video(QStringLiteral("found.mov"), 300'000'000);
+    const VideoItem queued = photo(QStringLiteral("queued"), 300'000'000);
+    rig.scanNow({found});
+    rig.runBatch({queued});
+    QImage image(16, 9, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    rig.files.image = rig.photos.image = image;
+
+    QSignalSpy loaded(rig.model.get(), &AppModel::thumbnailLoaded);
+    for (const VideoItem &item : {found, queued}) {
+        const QString key = item.ref.key();
+        EXPECT_TRUE(rig.model->cachedThumbnailFor(key).isNull());
+        rig.model->loadThumbnail(key);
+        rig.clock.settle();
+        ASSERT_FALSE(loaded.isEmpty());
+        EXPECT_EQ(loaded.takeLast(), (QVariantList{key, true}));
+        EXPECT_EQ(rig.model->cachedThumbnailFor(key), image);
+    }
+    rig.model->loadThumbnail(QStringLiteral("file:/unknown.mov"));
+    EXPECT_EQ(loaded.takeLast(), (QVariantList{QStringLiteral("file:/unknown.mov"), false}));
+    EXPECT_EQ(rig.files.thumbnailRequests.size() + rig.photos.thumbnailRequests.size(), 2);
 }
 
 // Fixed fault: the cache grew for the life of the process.

@@ -110,6 +110,24 @@ TEST(AppModelEstimates, RecordingSamplesMergesByQuality)
     EXPECT_EQ(rig.model->samples().value(v.ref.key()), expected);
 }
 
+// By key from QML: the quality's raw value names each size; unknown names and fractions are dropped.
+TEST(AppModelEstimates, SamplesByKeyMergeLikeSamplesByVideo)
+{
+    ModelRig rig;
+    const VideoItem v = video(QStringLiteral("v.mov"), 300'000'000);
+    const QString key = v.ref.key();
+    EXPECT_FALSE(rig.model->hasSampleFor(key));
+    rig.model->recordSamplesFor({{QStringLiteral("tiny"), 5}, {QStringLiteral("smaller"), 1.5}}, key);
+    EXPECT_FALSE(rig.model->hasSampleFor(key));
+
+    rig.model->recordSamplesFor({{QStringLiteral("smallest"), 11'111}, {QStringLiteral("smaller"), 22'222.0}}, key);
+    EXPECT_TRUE(rig.model->hasSample(v));
+    EXPECT_EQ(rig.model->samplesFor(key),
+              (QVariantMap{{QStringLiteral("smallest"), qint64(11'111)}, {QStringLiteral("smaller"), qint64(22'222)}}));
+    EXPECT_EQ(rig.model->estimate(v, Quality::smallest), 11'111);
+    EXPECT_TRUE(rig.model->samplesFor(QStringLiteral("file:/other.mov")).isEmpty());
+}
+
 TEST(AppModelEstimates, AVideoWithoutASizeNeverCounts)
 {
     ModelRig rig;

@@ -132,14 +132,14 @@ TEST(AppModelLaunch, AnUnusableLimitIsIgnoredWithoutWaiting)
 
 TEST(AppModelLaunch, TheLookMustBeSpelledExactlyAndIsSavedWithoutAHaptic)
 {
-    for (const auto &[value, theme] : std::vector<std::pair<const char *, ThemeChoice>>{
-             {"Funky", ThemeChoice::Minimal}, {"funky", ThemeChoice::Funky}, {"FUNKY", ThemeChoice::Minimal}}) {
+    for (const auto &[value, theme] : std::vector<std::pair<const char *, ThemeKind>>{
+             {"Funky", ThemeKind::Minimal}, {"funky", ThemeKind::Funky}, {"FUNKY", ThemeKind::Minimal}}) {
         ModelRig rig;
         QSignalSpy haptics(rig.model.get(), &AppModel::selectionHaptic);
         QSignalSpy animations(rig.model.get(), &AppModel::themeAnimationRequested);
         EXPECT_TRUE(applyFor(rig, args({"-KBLTheme", value}), 0));
         EXPECT_EQ(rig.model->theme(), theme) << value;
-        EXPECT_EQ(rig.defaults.string(QStringLiteral("theme")).has_value(), theme == ThemeChoice::Funky) << value;
+        EXPECT_EQ(rig.defaults.string(QStringLiteral("theme")).has_value(), theme == ThemeKind::Funky) << value;
         EXPECT_EQ(haptics.count() + animations.count(), 0);
     }
 }
@@ -231,4 +231,27 @@ TEST(AppModelLaunch, TheOptionsOutliveNoModel)
     EXPECT_FALSE(applyFor(rig, args({"-KBLLimitMB", "300", "-KBLScreen", "pick"}), 0));
     rig.model.reset();
     rig.clock.advance(1); // the wait ends and finds no model
+}
+
+// A batch restored at launch keeps running; a screen option that starts one shows that batch
+// instead of leaving the before-starting sheet open over it.
+TEST(AppModelLaunch, AStartingScreenOverARestoredBatchShowsThatBatch)
+{
+    const VideoItem saved = video(QStringLiteral("saved.mov"), 300'000'000);
+    const VideoItem found = video(QStringLiteral("found.mov"), 300'000'000);
+    for (const char *screen : {"converting", "done"}) {
+        SCOPED_TRACE(screen);
+        ModelRig rig;
+        const QueueFile batch(ConversionSettings::defaults(), {QueueItem(saved, ConversionSettings::defaults())});
+        rig.store.save(batch);
+        rig.engine.restore();
+        rig.scanNow({found});
+        ASSERT_TRUE(rig.engine.isActive());
+
+        EXPECT_TRUE(applyFor(rig, args({"-KBLScreen", screen}), 0));
+        EXPECT_EQ(rig.model->route(), AppModel::Route::Converting);
+        EXPECT_FALSE(rig.model->showSheet());
+        EXPECT_EQ(rig.engine.batch()->batchID, batch.batchID);
+        EXPECT_EQ(keys(rig.model->sheetItems()), keys({found}));
+    }
 }

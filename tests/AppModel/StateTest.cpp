@@ -25,7 +25,7 @@ TEST(AppModelState, WithNothingStoredTheBuiltInSettingsApplyAndNothingIsWritten)
 {
     ModelRig rig;
     EXPECT_EQ(rig.model->limitBytes(), 200'000'000);
-    EXPECT_EQ(rig.model->theme(), ThemeChoice::Minimal);
+    EXPECT_EQ(rig.model->theme(), ThemeKind::Minimal);
     EXPECT_EQ(rig.model->defaults(), ConversionSettings::defaults());
     EXPECT_EQ(rig.model->sheetSettings(), ConversionSettings::defaults());
     EXPECT_EQ(rig.model->scannedFloor(), std::numeric_limits<qint64>::max());
@@ -49,23 +49,23 @@ TEST(AppModelState, StoredSettingsAreReadStrictly)
         const char *name;
         std::vector<std::pair<const char *, settings::Value>> values;
         qint64 limit;
-        ThemeChoice theme;
+        ThemeKind theme;
         ConversionSettings defaults;
     };
     const ConversionSettings builtIn = ConversionSettings::defaults();
     const std::vector<Case> cases{
-        {"whole number off the chips", {{"limitBytes", qint64(1'000'000'000)}}, 1'000'000'000, ThemeChoice::Minimal, builtIn},
-        {"whole double", {{"limitBytes", 3e8}}, 300'000'000, ThemeChoice::Minimal, builtIn},
-        {"fraction", {{"limitBytes", 1.5}}, 200'000'000, ThemeChoice::Minimal, builtIn},
-        {"beyond 64 bits", {{"limitBytes", 1e19}}, 200'000'000, ThemeChoice::Minimal, builtIn},
-        {"text", {{"limitBytes", QStringLiteral("500000000")}}, 200'000'000, ThemeChoice::Minimal, builtIn},
-        {"funky", {{"theme", QStringLiteral("funky")}}, 200'000'000, ThemeChoice::Funky, builtIn},
-        {"Funky", {{"theme", QStringLiteral("Funky")}}, 200'000'000, ThemeChoice::Minimal, builtIn},
-        {"theme as data", {{"theme", QByteArray("funky")}}, 200'000'000, ThemeChoice::Minimal, builtIn},
-        {"defaults", {{"defaults", settingsData(custom)}}, 200'000'000, ThemeChoice::Minimal, custom},
-        {"defaults as text", {{"defaults", QString::fromUtf8(settingsData(custom))}}, 200'000'000, ThemeChoice::Minimal, builtIn},
-        {"unknown quality", {{"defaults", QByteArray(R"({"quality":"tiny"})")}}, 200'000'000, ThemeChoice::Minimal, builtIn},
-        {"not JSON", {{"defaults", QByteArray("{")}}, 200'000'000, ThemeChoice::Minimal, builtIn},
+        {"whole number off the chips", {{"limitBytes", qint64(1'000'000'000)}}, 1'000'000'000, ThemeKind::Minimal, builtIn},
+        {"whole double", {{"limitBytes", 3e8}}, 300'000'000, ThemeKind::Minimal, builtIn},
+        {"fraction", {{"limitBytes", 1.5}}, 200'000'000, ThemeKind::Minimal, builtIn},
+        {"beyond 64 bits", {{"limitBytes", 1e19}}, 200'000'000, ThemeKind::Minimal, builtIn},
+        {"text", {{"limitBytes", QStringLiteral("500000000")}}, 200'000'000, ThemeKind::Minimal, builtIn},
+        {"funky", {{"theme", QStringLiteral("funky")}}, 200'000'000, ThemeKind::Funky, builtIn},
+        {"Funky", {{"theme", QStringLiteral("Funky")}}, 200'000'000, ThemeKind::Minimal, builtIn},
+        {"theme as data", {{"theme", QByteArray("funky")}}, 200'000'000, ThemeKind::Minimal, builtIn},
+        {"defaults", {{"defaults", settingsData(custom)}}, 200'000'000, ThemeKind::Minimal, custom},
+        {"defaults as text", {{"defaults", QString::fromUtf8(settingsData(custom))}}, 200'000'000, ThemeKind::Minimal, builtIn},
+        {"unknown quality", {{"defaults", QByteArray(R"({"quality":"tiny"})")}}, 200'000'000, ThemeKind::Minimal, builtIn},
+        {"not JSON", {{"defaults", QByteArray("{")}}, 200'000'000, ThemeKind::Minimal, builtIn},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +112,7 @@ TEST(AppModelState, FieldsNotifyOnlyWhenTheirValueChanges)
         {"access", QVariant::fromValue(AppModel::Access::Full), QVariant::fromValue(AppModel::Access::Denied)},
         {"visibleVideoCount", 0, 12},
         {"route", QVariant::fromValue(AppModel::Route::Home), QVariant::fromValue(AppModel::Route::Pick)},
-        {"theme", QVariant::fromValue(ThemeChoice::Minimal), QVariant::fromValue(ThemeChoice::Funky)},
+        {"theme", QVariant::fromValue(ThemeKind::Minimal), QVariant::fromValue(ThemeKind::Funky)},
         {"limitBytes", qint64(200'000'000), qint64(500'000'000)},
         {"filter", QString(), QStringLiteral("camera")},
         {"sort", QVariant::fromValue(SortOrder()), QVariant::fromValue(SortOrder(SortOrder::Oldest))},
@@ -123,6 +123,9 @@ TEST(AppModelState, FieldsNotifyOnlyWhenTheirValueChanges)
         {"showCompare", false, true},
         {"compareFromSheet", false, true},
         {"confirmClear", false, true},
+        {"compareItem", QVariant(), QVariant::fromValue(VideoValue(video(QStringLiteral("a.mov"))))},
+        {"whyItem", QVariant(), QVariant::fromValue(QueueItemValue(QueueItem(video(QStringLiteral("a.mov")),
+                                                                                ConversionSettings::defaults())))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.property);
@@ -140,6 +143,33 @@ TEST(AppModelState, FieldsNotifyOnlyWhenTheirValueChanges)
     }
 }
 
+// QML writes the compared video and the explained item as values or by key; anything else is ignored.
+TEST(AppModelState, TheComparedVideoAndTheExplainedItemAreSetByValueOrKey)
+{
+    ModelRig rig;
+    const VideoItem a = video(QStringLiteral("a.mov"), 300'000'000);
+    const VideoItem b = video(QStringLiteral("b.mov"), 300'000'000);
+    rig.scanNow({a, b});
+    rig.runBatch({a, b});
+
+    rig.model->setProperty("compareItem", b.ref.key());
+    EXPECT_EQ(rig.model->compareItem(), b);
+    for (const QVariant &ignored : {QVariant(QStringLiteral("file:/nowhere")), QVariant(7)}) {
+        rig.model->setProperty("compareItem", ignored);
+        EXPECT_EQ(rig.model->compareItem(), b);
+    }
+    rig.model->setProperty("compareItem", QVariant::fromValue(nullptr));
+    EXPECT_EQ(rig.model->compareItem(), std::nullopt);
+
+    rig.model->setProperty("whyItem", a.ref.key());
+    ASSERT_TRUE(rig.model->whyItem());
+    EXPECT_EQ(*rig.model->whyItem(), rig.engine.items().at(0));
+    rig.model->setProperty("whyItem", QStringLiteral("file:/nowhere"));
+    EXPECT_EQ(rig.model->whyItem()->id, a.ref.key());
+    rig.model->setProperty("whyItem", QVariant());
+    EXPECT_EQ(rig.model->whyItem(), std::nullopt);
+}
+
 TEST(AppModelState, StorageNotifiesOnEveryReading)
 {
     ModelRig rig;
@@ -153,9 +183,9 @@ TEST(AppModelState, StorageNotifiesOnEveryReading)
 TEST(AppModelState, TheLookAndTheDefaultsAreStoredOnEveryAssignment)
 {
     ModelRig rig;
-    rig.model->assignTheme(ThemeChoice::Minimal);
+    rig.model->assignTheme(ThemeKind::Minimal);
     EXPECT_EQ(rig.defaults.string(QStringLiteral("theme")), QStringLiteral("minimal"));
-    rig.model->assignTheme(ThemeChoice::Funky);
+    rig.model->assignTheme(ThemeKind::Funky);
     EXPECT_EQ(rig.defaults.string(QStringLiteral("theme")), QStringLiteral("funky"));
 
     const int before = rig.defaults.writes();
@@ -180,7 +210,7 @@ TEST(AppModelState, SwitchingTheLookAnimatesAndPlaysTheHapticEvenForTheSameLook)
     QSignalSpy haptics(rig.model.get(), &AppModel::selectionHaptic);
     QSignalSpy changes(rig.model.get(), &AppModel::themeChanged);
 
-    rig.model->setTheme(ThemeChoice::Minimal);
+    rig.model->setTheme(ThemeKind::Minimal);
     EXPECT_EQ(animations.count(), 1);
     EXPECT_EQ(animations.at(0).at(0).toDouble(), 0.25);
     EXPECT_EQ(haptics.count(), 1);
@@ -188,10 +218,10 @@ TEST(AppModelState, SwitchingTheLookAnimatesAndPlaysTheHapticEvenForTheSameLook)
     EXPECT_EQ(rig.defaults.string(QStringLiteral("theme")), QStringLiteral("minimal"));
 
     rig.model->toggleTheme();
-    EXPECT_EQ(rig.model->theme(), ThemeChoice::Funky);
+    EXPECT_EQ(rig.model->theme(), ThemeKind::Funky);
     EXPECT_EQ(rig.defaults.string(QStringLiteral("theme")), QStringLiteral("funky"));
     rig.model->toggleTheme();
-    EXPECT_EQ(rig.model->theme(), ThemeChoice::Minimal);
+    EXPECT_EQ(rig.model->theme(), ThemeKind::Minimal);
     EXPECT_EQ(rig.defaults.string(QStringLiteral("theme")), QStringLiteral("minimal"));
     EXPECT_EQ(animations.count(), 3);
     EXPECT_EQ(haptics.count(), 3);

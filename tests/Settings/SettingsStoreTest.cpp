@@ -120,22 +120,28 @@ TEST_F(SettingsFileTest, EntriesThatDoNotReadAreLeftOut)
     }
 }
 
+// Each unreadable file is kept under a name of its own: a later one never replaces an earlier one.
 TEST_F(SettingsFileTest, AnUnreadableFileReadsAsEmptyAndIsKeptAsideAtTheFirstWrite)
 {
     const QString path = folder + QStringLiteral("/standard.json");
-    for (const QByteArray &content : {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray("\"text\"")}) {
+    const std::vector<std::pair<QByteArray, QString>> cases{
+        {QByteArray("{not json"), path + QStringLiteral(".unreadable")},
+        {QByteArray("[1,2]"), path + QStringLiteral(".unreadable-2")},
+        {QByteArray("\"text\""), path + QStringLiteral(".unreadable-3")},
+    };
+    for (const auto &[content, aside] : cases) {
         SCOPED_TRACE(content.constData());
-        QFile::remove(path + QStringLiteral(".unreadable"));
         writeAll(path, content);
         FileSettings store(QStringLiteral("standard"), folder);
         EXPECT_EQ(store.value(QStringLiteral("anything")), std::nullopt);
         EXPECT_EQ(readAll(path), content); // reading changes nothing
 
         store.setValue(QStringLiteral("theme"), QStringLiteral("minimal"));
-        EXPECT_EQ(readAll(path + QStringLiteral(".unreadable")), content);
+        EXPECT_EQ(readAll(aside), content);
         EXPECT_EQ(FileSettings(QStringLiteral("standard"), folder).string(QStringLiteral("theme")),
                   QStringLiteral("minimal"));
     }
+    EXPECT_EQ(readAll(path + QStringLiteral(".unreadable")), cases.front().first);
 }
 
 TEST_F(SettingsFileTest, NonFiniteNumbersAreNotStored)
