@@ -1,7 +1,6 @@
 #include "Trash/Trash.h"
 
-#include "WorkFolders/FileSystem.h"
-
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,40 +8,222 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 
 namespace kbl::trash {
 
+using files::FileError;
+using files::FileKind;
+using files::FileOperations;
+using files::FileStatus;
+
 namespace {
 
-const QString cannotTrash = QStringLiteral("couldn't move it to the Trash");
+constexpr uint privateFolderMode = 0700;
+constexpr uint recordMode = 0600;
+constexpr qsizetype longestName = 255; // bytes in one name (NAME_MAX)
+constexpr int mostNames = 10'000;      // names tried before giving up
+const QLatin1String recordSuffix(".trashinfo");
 
-bool makeFolder(const QString &path)
+QString uid() { return QString::number(::getuid()); }
+
+QString joined(const QString &folder, const QString &name)
 {
-    if (QFileInfo(path).isDir())
+    return folder == QLatin1String("/") ? QLatin1Char('/') + name : folder + QLatin1Char('/') + name;
+}
+
+bool isOwnFolder(const std::optional<FileStatus> &status)
+{
+    return status && status->kind == FileKind::directory && status->owner == ::geteuid();
+}
+
+// Failures that mean the Trash itself cannot be used, as opposed to a problem with the item.
+bool meansNoTrash(int code)
+{
+    switch (code) {
+    case EROFS:
+    case EACCES:
+    case EPERM:
+    case EXDEV:
+    case EEXIST:
+    case ENOTDIR:
+    case ELOOP:
         return true;
-    if (!QDir().mkpath(path))
+    default:
         return false;
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return true;
+    }
 }
 
-bool isTrashFolder(const QString &folder)
+Outcome failure(const FileError &error)
 {
-    const QFileInfo info(folder);
-    const QString uid = QString::number(::getuid());
-    if (info.fileName() == QLatin1String(".Trash-") + uid)
-        return true;
-    if (info.fileName() == uid && QFileInfo(info.path()).fileName() == QLatin1String(".Trash"))
-        return true;
-    const QString home = QFileInfo(homeTrash()).canonicalFilePath();
-    return !home.isEmpty() && info.canonicalFilePath() == home;
+    return {{}, error.code, meansNoTrash(error.code) ? QString::fromLatin1(noUsableTrash) : error.message};
 }
 
-// Where Qt's own info file for `trashed` would be, when it wrote one.
-QString infoFileOf(const QString &trashed)
+// A folder of the user's at `path`: there already, or made (0700) when `make` is set. Answers
+// what is wrong, or nothing; without `make` a missing folder counts as one that can be made.
+std::optional<FileError> ownFolder(const QString &path, bool make, FileOperations &files)
 {
-    const QFileInfo info(trashed);
-    return QFileInfo(info.path()).path() + QLatin1String("/info/") + info.fileName() + QLatin1String(".trashinfo");
+    std::optional<FileStatus> status = files.status(path);
+    if (!status) {
+        if (!make)
+            return std::nullopt;
+        if (auto error = files.makeFolder(path, privateFolderMode); error && error->code != EEXIST)
+            return error;
+        status = files.status(path);
+    }
+    if (!isOwnFolder(status))
+        return FileError::fromErrno(status && status->kind != FileKind::directory ? ENOTDIR : EPERM);
+    return std::nullopt;
+}
+
+// A Trash folder with its "files" and "info".
+std::optional<FileError> trashFolder(const QString &folder, bool make, FileOperations &files)
+{
+    for (const QString &path : {folder, folder + QLatin1String("/files"), folder + QLatin1String("/info")})
+        if (auto error = ownFolder(path, make, files))
+            return error;
+    return std::nullopt;
+}
+
+// Each missing folder of `path` (0700), for the home Trash and the data folder above it.
+std::optional<FileError> makePath(const QString &path, FileOperations &files)
+{
+    QString partial;
+    for (const QString &part : QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        partial += QLatin1Char('/') + part;
+        if (files.status(partial))
+            continue;
+        if (auto error = files.makeFolder(partial, privateFolderMode); error && error->code != EEXIST)
+            return error;
+    }
+    return std::nullopt;
+}
+
+// `path` with its links resolved as far as it exists, the missing rest appended as it is.
+QString resolvedAsFarAsItExists(const QString &path)
+{
+    QString existing = QDir::cleanPath(path);
+    QString rest;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/") && existing.startsWith(QLatin1Char('/'))) {
+        rest = QLatin1Char('/') + QFileInfo(existing).fileName() + rest;
+        existing = QFileInfo(existing).path();
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return (canonical.isEmpty() ? existing : (canonical == QLatin1String("/") ? QString() : canonical)) + rest;
+}
+
+std::optional<quint64> deviceOfNearest(const QString &path, FileOperations &files)
+{
+    QString folder = path;
+    for (;;) {
+        if (const auto status = files.status(folder))
+            return status->device;
+        if (folder == QLatin1String("/") || !folder.startsWith(QLatin1Char('/')))
+            return std::nullopt;
+        folder = QFileInfo(folder).path();
+    }
+}
+
+// The top folder of the volume that holds `folder` (an existing, resolved folder).
+QString topOf(const QString &folder, quint64 device, FileOperations &files)
+{
+    QString top = folder;
+    while (top != QLatin1String("/")) {
+        const QString parent = QFileInfo(top).path();
+        const auto status = files.status(parent);
+        if (!status || status->device != device)
+            break;
+        top = parent;
+    }
+    return top;
+}
+
+struct Place {
+    QString folder;               // holds "files" and "info"
+    std::optional<QString> top;   // what record paths are relative to; none in the home Trash
+};
+
+struct Item {
+    QString path;   // the original, its folder resolved
+    QString folder; // that folder
+    quint64 device = 0;
+};
+
+std::optional<Item> itemAt(const QString &path, FileOperations &files)
+{
+    if (!files.status(path))
+        return std::nullopt;
+    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QString name = info.fileName();
+    const QString folder = QFileInfo(info.path()).canonicalFilePath();
+    const auto folderStatus = folder.isEmpty() ? std::nullopt : files.status(folder);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || !folderStatus)
+        return std::nullopt;
+    return Item{joined(folder, name), folder, folderStatus->device};
+}
+
+// Where `item` goes: the home Trash on its volume, else the volume's own. With `make`, missing
+// folders are made.
+std::variant<Place, FileError> placeFor(const Item &item, bool make, FileOperations &files)
+{
+    // A Trash folder that is there must be on the item's volume, or nothing could be renamed into it.
+    const auto usable = [&](const QString &folder) -> std::optional<FileError> {
+        if (auto error = trashFolder(folder, make, files))
+            return error;
+        for (const QString &inside : {QStringLiteral("/files"), QStringLiteral("/info")})
+            if (const auto status = files.status(folder + inside); status && status->device != item.device)
+                return FileError::fromErrno(EXDEV);
+        return std::nullopt;
+    };
+
+    const QString home = resolvedAsFarAsItExists(homeTrash());
+    if (deviceOfNearest(home, files) == item.device) {
+        if (make)
+            if (auto error = makePath(home, files))
+                return *error;
+        if (auto error = usable(home))
+            return *error;
+        return Place{home, std::nullopt};
+    }
+
+    const QString top = topOf(item.folder, item.device, files);
+    // The administrator's shared Trash, only when it is a real folder with the sticky bit.
+    const QString shared = joined(top, QStringLiteral(".Trash"));
+    const auto sharedStatus = files.status(shared);
+    if (sharedStatus && sharedStatus->kind == FileKind::directory && (sharedStatus->mode & S_ISVTX)) {
+        const QString own = shared + QLatin1Char('/') + uid();
+        if (!usable(own))
+            return Place{own, top};
+    }
+    const QString own = joined(top, QStringLiteral(".Trash-") + uid());
+    if (auto error = usable(own))
+        return *error;
+    return Place{own, top};
+}
+
+// The n-th name tried for `name` in the Trash: "clip.mov", "clip.2.mov", "clip.3.mov", …, short
+// enough that its record's name fits in a folder entry.
+std::optional<QString> candidate(const QString &name, int n)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString base = dot > 0 ? name.left(dot) : name;
+    const QString rest = (n > 1 ? QLatin1Char('.') + QString::number(n) : QString()) + (dot > 0 ? name.mid(dot) : QString());
+    while (!base.isEmpty() && QFile::encodeName(base + rest + recordSuffix).size() > longestName)
+        base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
+    if (base.isEmpty())
+        return std::nullopt;
+    return base + rest;
+}
+
+QByteArray record(const Item &item, const Place &place)
+{
+    QString original = item.path;
+    if (place.top)
+        original = *place.top == QLatin1String("/") ? original.mid(1) : original.mid(place.top->size() + 1);
+    const QByteArray date =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1();
+    return QByteArrayLiteral("[Trash Info]\nPath=") + QFile::encodeName(original).toPercentEncoding("/")
+        + QByteArrayLiteral("\nDeletionDate=") + date + '\n';
 }
 
 } // namespace
@@ -55,44 +236,76 @@ QString homeTrash()
 bool isTrashed(const QString &path)
 {
     const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    const QFileInfo files(info.path());
-    if (files.fileName() != QLatin1String("files") || !isTrashFolder(files.path()))
+    const QFileInfo filesFolder(info.path());
+    if (filesFolder.fileName() != QLatin1String("files"))
         return false;
-    return files::status(info.filePath()).has_value() && QFileInfo(infoFileOf(info.filePath())).isFile();
+    const QFileInfo trash(filesFolder.path());
+    const bool named = trash.fileName() == QLatin1String(".Trash-") + uid()
+        || (trash.fileName() == uid() && QFileInfo(trash.path()).fileName() == QLatin1String(".Trash"))
+        || trash.canonicalFilePath() == QFileInfo(homeTrash()).canonicalFilePath();
+    return named && files::status(info.filePath()).has_value()
+        && QFileInfo(trash.filePath() + QLatin1String("/info/") + info.fileName() + recordSuffix).isFile();
+}
+
+std::optional<QString> folderFor(const QString &path, FileOperations &files)
+{
+    const auto item = itemAt(path, files);
+    if (!item)
+        return std::nullopt;
+    const auto place = placeFor(*item, false, files);
+    if (const auto *found = std::get_if<Place>(&place))
+        return found->folder;
+    return std::nullopt;
+}
+
+std::optional<QString> folderFor(const QString &path)
+{
+    files::SystemFileOperations files;
+    return folderFor(path, files);
+}
+
+Outcome moveToTrash(const QString &path, FileOperations &files)
+{
+    const auto item = itemAt(path, files);
+    if (!item)
+        return failure(FileError::fromErrno(ENOENT));
+    const auto found = placeFor(*item, true, files);
+    if (const auto *error = std::get_if<FileError>(&found))
+        return failure(*error);
+    const Place &place = std::get<Place>(found);
+    const QByteArray contents = record(*item, place);
+
+    const QString name = QFileInfo(item->path).fileName();
+    for (int n = 1; n <= mostNames; ++n) {
+        const auto entry = candidate(name, n);
+        if (!entry)
+            return failure(FileError::fromErrno(ENAMETOOLONG));
+        const QString target = place.folder + QLatin1String("/files/") + *entry;
+        const QString info = place.folder + QLatin1String("/info/") + *entry + recordSuffix;
+        if (files.status(target))
+            continue;
+        // The record claims the name; only then does the item move.
+        if (auto error = files.createNew(info, contents, recordMode)) {
+            if (error->code == EEXIST)
+                continue;
+            return failure(*error);
+        }
+        auto moved = files.renameNoReplace(item->path, target);
+        if (!moved)
+            return {target, 0, {}};
+        files.removeFile(info);
+        if (moved->code == EXDEV)
+            return failure(*moved);
+        if (moved->code != EEXIST)
+            return {{}, moved->code, moved->message}; // the item's own trouble, such as its folder's permissions
+    }
+    return failure(FileError::fromErrno(EEXIST));
 }
 
 Outcome moveToTrash(const QString &path)
 {
-    const auto original = files::status(path);
-    if (!original)
-        return {{}, ENOENT, files::FileError::fromErrno(ENOENT).message};
-
-    // Qt falls back to "files" in the current folder when it cannot set up the home Trash, so the
-    // home Trash is made first, and a file on the home volume is never handed over without one.
-    const QString home = homeTrash();
-    const bool homeReady = makeFolder(home + QLatin1String("/files")) && makeFolder(home + QLatin1String("/info"));
-    if (!homeReady) {
-        const auto dataFolder = files::status(QFileInfo(home).path());
-        if (!dataFolder || dataFolder->device == original->device)
-            return {{}, 0, cannotTrash};
-    }
-
-    QFile file(path);
-    if (!file.moveToTrash()) {
-        const QString reason = file.error() == QFile::NoError ? QString() : file.errorString();
-        return {{}, 0, reason.isEmpty() || reason == QLatin1String("Unknown error") ? cannotTrash : reason};
-    }
-    const QString trashed = QDir::cleanPath(QFileInfo(file.fileName()).absoluteFilePath());
-    if (isTrashed(trashed))
-        return {trashed, 0, {}};
-
-    // It went somewhere that is not a Trash: put it back.
-    if (files::renameNoReplace(trashed, path))
-        return {trashed, 0, cannotTrash + QLatin1String("; it is now at ") + trashed};
-    const QString info = infoFileOf(trashed);
-    if (QFileInfo(info).isFile())
-        QFile::remove(info);
-    return {{}, 0, cannotTrash};
+    files::SystemFileOperations files;
+    return moveToTrash(path, files);
 }
 
 } // namespace kbl::trash

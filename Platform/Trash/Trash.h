@@ -1,12 +1,28 @@
 #pragma once
 
-// The user's Trash in the freedesktop.org layout: the home Trash in
-// $XDG_DATA_HOME/Trash for files on that volume, a ".Trash/<uid>" or ".Trash-<uid>" folder at the
-// top of other volumes. A move that ends up anywhere else is undone and reported as a failure.
+// The user's Trash in the freedesktop.org layout. A file on the volume of $XDG_DATA_HOME goes to
+// the home Trash ($XDG_DATA_HOME/Trash); a file on another volume goes to "<top>/.Trash/<uid>"
+// when the administrator's "<top>/.Trash" is a real folder with the sticky bit, else to
+// "<top>/.Trash-<uid>". Folders on other volumes are used only when they are real folders of the
+// user's, never links. Each Trash holds the items under "files" and a record of each under "info":
+//
+//   [Trash Info]
+//   Path=<the original path, percent-encoded; relative to <top> outside the home Trash>
+//   DeletionDate=<local time, YYYY-MM-DDThh:mm:ss>
+//
+// The record is made exclusively before the item moves, and an item is only ever renamed into a
+// Trash on its own volume: nothing is copied, so trashing never frees room on the item's volume.
+
+#include "WorkFolders/FileOperations.h"
 
 #include <QString>
+#include <optional>
 
 namespace kbl::trash {
+
+// Why an item could not go to the Trash when the volume has none that works (read-only, no
+// permission to make one, a Trash folder that is not the user's).
+inline constexpr char noUsableTrash[] = "its volume has no usable Trash";
 
 struct Outcome {
     QString trashedPath; // where the item now is, when it worked
@@ -16,7 +32,16 @@ struct Outcome {
     bool ok() const { return error.isEmpty(); }
 };
 
+// Moves the file, folder or link at `path` (a link is moved, not followed) into its volume's
+// Trash, making the Trash when it is missing. All file work goes through `files`.
+Outcome moveToTrash(const QString &path, files::FileOperations &files);
 Outcome moveToTrash(const QString &path);
+
+// The Trash folder (holding "files" and "info") an item at `path` would go to, whether or not it
+// exists yet; nothing when the item is missing or its volume has no Trash that could be used.
+// Looks only: makes nothing. Always on the item's own volume.
+std::optional<QString> folderFor(const QString &path, files::FileOperations &files);
+std::optional<QString> folderFor(const QString &path);
 
 // $XDG_DATA_HOME/Trash (~/.local/share/Trash).
 QString homeTrash();

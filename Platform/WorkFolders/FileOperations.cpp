@@ -34,9 +34,19 @@ std::optional<FileError> SystemFileOperations::removeFile(const QString &path)
     return files::removeFile(path);
 }
 
+std::optional<FileError> SystemFileOperations::makeFolder(const QString &path, uint mode)
+{
+    return files::makeFolder(path, mode);
+}
+
+std::optional<FileError> SystemFileOperations::createNew(const QString &path, const QByteArray &contents, uint mode)
+{
+    return files::createNew(path, contents, mode);
+}
+
 std::optional<FileError> SystemFileOperations::moveToTrash(const QString &path)
 {
-    const trash::Outcome outcome = trash::moveToTrash(path);
+    const trash::Outcome outcome = trash::moveToTrash(path, *this);
     if (outcome.ok())
         return std::nullopt;
     return FileError{outcome.code, outcome.error};

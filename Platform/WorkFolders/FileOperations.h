@@ -21,6 +21,8 @@ public:
     virtual std::optional<FileError> renameNoReplace(const QString &from, const QString &to) = 0;
     virtual std::optional<FileError> copyNoReplace(const QString &from, const QString &to) = 0;
     virtual std::optional<FileError> removeFile(const QString &path) = 0;
+    virtual std::optional<FileError> makeFolder(const QString &path, uint mode) = 0;
+    virtual std::optional<FileError> createNew(const QString &path, const QByteArray &contents, uint mode) = 0;
     virtual std::optional<FileError> moveToTrash(const QString &path) = 0;
 };
 
@@ -32,6 +34,9 @@ public:
     std::optional<FileError> renameNoReplace(const QString &from, const QString &to) override;
     std::optional<FileError> copyNoReplace(const QString &from, const QString &to) override;
     std::optional<FileError> removeFile(const QString &path) override;
+    std::optional<FileError> makeFolder(const QString &path, uint mode) override;
+    std::optional<FileError> createNew(const QString &path, const QByteArray &contents, uint mode) override;
+    // Through the operations above, so a fault in any of them reaches the Trash as well.
     std::optional<FileError> moveToTrash(const QString &path) override;
 };
 

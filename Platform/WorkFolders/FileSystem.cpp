@@ -94,6 +94,7 @@ std::optional<FileStatus> status(const QString &path)
     out.device = (quint64(st.stx_dev_major) << 32) | st.stx_dev_minor;
     out.inode = st.stx_ino;
     out.owner = st.stx_uid;
+    out.mode = st.stx_mode & 07777;
     if (st.stx_mask & STATX_BTIME)
         out.created = timeOf(st.stx_btime);
     if (st.stx_mask & STATX_MTIME)
@@ -197,6 +198,30 @@ std::optional<FileError> removeFile(const QString &path)
     if (::unlink(native(path).constData()) != 0)
         return lastError();
     return std::nullopt;
+}
+
+std::optional<FileError> makeFolder(const QString &path, uint mode)
+{
+    if (::mkdir(native(path).constData(), mode_t(mode)) != 0)
+        return lastError();
+    return std::nullopt;
+}
+
+std::optional<FileError> createNew(const QString &path, const QByteArray &contents, uint mode)
+{
+    const QByteArray target = native(path);
+    Descriptor out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_t(mode)));
+    if (!out.valid())
+        return lastError();
+    int error = 0;
+    if (!writeAll(out.get(), contents.constData(), contents.size()) || ::fsync(out.get()) != 0)
+        error = errno;
+    if (const int closed = out.close(); !error)
+        error = closed;
+    if (!error)
+        return std::nullopt;
+    ::unlink(target.constData()); // ours: made above with O_EXCL
+    return FileError::fromErrno(error);
 }
 
 void syncFile(const QString &path)

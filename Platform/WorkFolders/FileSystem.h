@@ -30,6 +30,7 @@ struct FileStatus {
     quint64 device = 0;
     quint64 inode = 0;
     uint owner = 0;
+    uint mode = 0; // permission bits with the set-id and sticky bits
     std::optional<QDateTime> created;  // where the file system keeps a birth time
     std::optional<QDateTime> modified;
 
@@ -56,6 +57,11 @@ std::optional<FileError> renameNoReplace(const QString &from, const QString &to)
 std::optional<FileError> copyNoReplace(const QString &from, const QString &to);
 // Removes a file or link; never a folder.
 std::optional<FileError> removeFile(const QString &path);
+// Makes one folder with `mode` (EEXIST when the name is taken, by anything).
+std::optional<FileError> makeFolder(const QString &path, uint mode);
+// Makes a new file `path` (EEXIST when the name is taken) with `mode` and `contents`, flushed to
+// disk. A file that could not be written whole is removed.
+std::optional<FileError> createNew(const QString &path, const QByteArray &contents, uint mode);
 // Flushes a file and the folder entry that names it.
 void syncFile(const QString &path);
 

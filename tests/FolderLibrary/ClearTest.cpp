@@ -177,17 +177,34 @@ TEST_F(ClearTest, FailuresLeaveTheirOriginals)
 
 TEST_F(ClearTest, ATrashThatCannotBeUsed)
 {
-    // The home Trash cannot be made: a file stands where its folder would be.
-    file(QStringLiteral("home/.local/share/Trash"), 1);
-    const QueueItem item = converted(QStringLiteral("V/holiday.mov"), QStringLiteral("V/holiday (HEVC).mov"));
-    auto lib = library();
-    const auto failed = await(lib->clearOriginals({item}, OriginalsChoice::trash));
-    ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().errorDescription(),
-              QStringLiteral("the original couldn't be cleared (couldn't move it to the Trash)"));
-    EXPECT_EQ(contents(path(QStringLiteral("V/holiday.mov"))).size(), 300);
-    EXPECT_EQ(contents(path(QStringLiteral("V/holiday (HEVC).mov"))).size(), 120);
-    EXPECT_FALSE(exists(path(QStringLiteral("files"))));
+    const QString volumeTrash = path(QStringLiteral("vol/.Trash-")) + QString::number(::getuid());
+    const struct {
+        const char *what;
+        QString folder;
+        std::function<void(FaultyFiles &)> setUp;
+    } cases[] = {
+        {"a file stands where the home Trash would be", QStringLiteral("V"),
+         [this](FaultyFiles &) { file(QStringLiteral("home/.local/share/Trash"), 1); }},
+        {"a read-only volume", QStringLiteral("vol/V"),
+         [&](FaultyFiles &files) {
+             files.separateVolume(path(QStringLiteral("vol")));
+             files.makeFolderFaults.insert(volumeTrash, FaultyFiles::error(EROFS));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QueueItem item = converted(c.folder + QStringLiteral("/holiday.mov"), c.folder + QStringLiteral("/holiday (HEVC).mov"));
+        auto files = std::make_shared<FaultyFiles>();
+        c.setUp(*files);
+        auto lib = library({}, files);
+        const auto failed = await(lib->clearOriginals({item}, OriginalsChoice::trash));
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().errorDescription(),
+                  QStringLiteral("the original couldn't be cleared (its volume has no usable Trash)"));
+        EXPECT_EQ(contents(path(c.folder + QStringLiteral("/holiday.mov"))).size(), 300);
+        EXPECT_EQ(contents(path(c.folder + QStringLiteral("/holiday (HEVC).mov"))).size(), 120);
+        EXPECT_FALSE(exists(path(QStringLiteral("files"))));
+    }
 }
 
 TEST_F(ClearTest, OnlyFileItemsWithFileOutputs)

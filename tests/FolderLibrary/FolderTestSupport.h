@@ -35,16 +35,30 @@ public:
     QHash<QString, files::FileError> copyFaults;   // by the path copied
     QHash<QString, files::FileError> trashFaults;
     QHash<QString, files::FileError> removeFaults;
+    QHash<QString, files::FileError> makeFolderFaults; // by the folder made
+    QHash<QString, files::FileError> createFaults;     // by the file made
     std::function<void(const QString &, files::FileStatus &)> adjustStatus;
 
     static files::FileError error(int code) { return files::FileError::fromErrno(code); }
+
+    // Makes `top` and all below it a volume of its own (renames still work for real).
+    void separateVolume(const QString &top) { m_volumes << top; }
+    // Makes `path` look like someone else's.
+    void ownedByAnother(const QString &path) { m_notOurs << path; }
 
     std::optional<files::FileStatus> status(const QString &path) override
     {
         if (vanished.contains(path))
             return std::nullopt;
         auto status = SystemFileOperations::status(path);
-        if (status && adjustStatus)
+        if (!status)
+            return status;
+        for (qsizetype i = 0; i < m_volumes.size(); ++i)
+            if (path == m_volumes[i] || path.startsWith(m_volumes[i] + QLatin1Char('/')))
+                status->device = otherDevice + quint64(i);
+        if (m_notOurs.contains(path))
+            status->owner = ::geteuid() + 1;
+        if (adjustStatus)
             adjustStatus(path, *status);
         return status;
     }
@@ -76,12 +90,29 @@ public:
             return removeFaults.value(path);
         return SystemFileOperations::removeFile(path);
     }
+    std::optional<files::FileError> makeFolder(const QString &path, uint mode) override
+    {
+        if (makeFolderFaults.contains(path))
+            return makeFolderFaults.value(path);
+        return SystemFileOperations::makeFolder(path, mode);
+    }
+    std::optional<files::FileError> createNew(const QString &path, const QByteArray &contents, uint mode) override
+    {
+        if (createFaults.contains(path))
+            return createFaults.value(path);
+        return SystemFileOperations::createNew(path, contents, mode);
+    }
     std::optional<files::FileError> moveToTrash(const QString &path) override
     {
         if (trashFaults.contains(path))
             return trashFaults.value(path);
         return SystemFileOperations::moveToTrash(path);
     }
+
+private:
+    static constexpr quint64 otherDevice = 0xFEED'0001;
+    QStringList m_volumes;
+    QSet<QString> m_notOurs;
 };
 
 

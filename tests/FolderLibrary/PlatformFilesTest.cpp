@@ -1,6 +1,5 @@
 #include "FolderTestSupport.h"
 
-#include "Trash/Trash.h"
 #include "WorkFolders/FileSystem.h"
 #include "WorkFolders/WorkFolders.h"
 
@@ -43,60 +42,6 @@ TEST_F(PlatformFilesTest, RenameAndCopyNeverReplace)
     EXPECT_FALSE(exists(path(QStringLiteral("from dir"))));
     EXPECT_EQ(files::removeFile(dir).value_or(files::FileError{}).code, EISDIR);
     EXPECT_TRUE(exists(dir));
-}
-
-TEST_F(PlatformFilesTest, TrashPlacesAndChecks)
-{
-    const QString first = file(QStringLiteral("V/clip.mov"), 10, 1);
-    const auto once = trash::moveToTrash(first);
-    ASSERT_TRUE(once.ok()) << once.error.toStdString();
-    EXPECT_EQ(once.trashedPath, trashFolder() + QStringLiteral("/files/clip.mov"));
-    EXPECT_TRUE(trash::isTrashed(once.trashedPath));
-    EXPECT_FALSE(exists(first));
-
-    // A second file of the same name gets a name of its own in the Trash.
-    file(QStringLiteral("V/clip.mov"), 20, 2);
-    const auto twice = trash::moveToTrash(first);
-    ASSERT_TRUE(twice.ok());
-    EXPECT_NE(twice.trashedPath, once.trashedPath);
-    EXPECT_EQ(contents(once.trashedPath).size(), 10);
-    EXPECT_EQ(contents(twice.trashedPath).size(), 20);
-
-    const QString uid = QString::number(::getuid());
-    const auto entry = [&](const QString &trashFolderPath, bool withInfo) {
-        const QString trashed = file(trashFolderPath + QStringLiteral("/files/x.mov"));
-        if (withInfo)
-            file(trashFolderPath + QStringLiteral("/info/x.mov.trashinfo"));
-        return trashed;
-    };
-    const struct {
-        QString path;
-        bool trashed;
-    } cases[] = {
-        {entry(QStringLiteral("vol/.Trash-") + uid, true), true},
-        {entry(QStringLiteral("vol2/.Trash/") + uid, true), true},
-        {entry(QStringLiteral("vol3/.Trash-") + uid, false), false}, // no info file
-        {entry(QStringLiteral("w"), true), false},                   // "files" in some folder
-        {entry(QStringLiteral("vol4/.Trash-99999"), true), uid == QStringLiteral("99999")},
-        {path(QStringLiteral("home/.local/share/Trash/files/missing.mov")), false},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(trash::isTrashed(c.path), c.trashed) << c.path.toStdString();
-}
-
-TEST_F(PlatformFilesTest, TrashThatCannotBeMadeKeepsTheFile)
-{
-    file(QStringLiteral("home/.local/share/Trash"), 1);
-    const QString movie = file(QStringLiteral("V/clip.mov"));
-    const auto outcome = trash::moveToTrash(movie);
-    EXPECT_FALSE(outcome.ok());
-    EXPECT_EQ(outcome.error, QStringLiteral("couldn't move it to the Trash"));
-    EXPECT_EQ(contents(movie).size(), 100);
-    EXPECT_FALSE(exists(path(QStringLiteral("files"))));
-
-    const auto missing = trash::moveToTrash(path(QStringLiteral("V/none.mov")));
-    EXPECT_FALSE(missing.ok());
-    EXPECT_EQ(missing.code, ENOENT);
 }
 
 TEST_F(PlatformFilesTest, WhatCountsAsOurWorkFolder)
