@@ -41,4 +41,12 @@ std::optional<QStringList> entries(const QString &folder)
     return dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+std::optional<QStringList> attributes(const QString &folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        return std::nullopt;
+    return dir.entryList(QDir::Files, QDir::Name);
+}
+
 } // namespace kbl::sysfs

@@ -21,5 +21,7 @@ std::optional<qint64> readInteger(const QString &path);
 // The entries of a class folder (links to the devices), sorted by name; nothing when the folder
 // does not exist.
 std::optional<QStringList> entries(const QString &folder);
+// The attribute files of a device folder, sorted by name; nothing when the folder does not exist.
+std::optional<QStringList> attributes(const QString &folder);
 
 } // namespace kbl::sysfs

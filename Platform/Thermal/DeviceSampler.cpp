@@ -7,15 +7,20 @@
 
 namespace kbl {
 
-DeviceReadings readDevice(const QString &sysfsRoot)
+namespace {
+
+double monotonicSeconds()
 {
-    return {thermal::thermalState(sysfsRoot), power::copyPowerSources(sysfsRoot)};
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+} // namespace
 
 DeviceSampler::DeviceSampler(QString sysfsRoot, std::chrono::milliseconds interval)
     : m_root(std::move(sysfsRoot))
+    , m_thermal(m_root)
     , m_interval(interval)
-    , m_latest(readDevice(m_root))
+    , m_latest(readDevice())
     , m_thread([this](std::stop_token stop) { run(std::move(stop)); })
 {
 }
@@ -43,10 +48,15 @@ void DeviceSampler::run(std::stop_token stop)
             if (stop.stop_requested())
                 return;
         }
-        DeviceReadings fresh = readDevice(m_root); // outside the lock: reads can be slow
+        DeviceReadings fresh = readDevice(); // outside the lock: reads can be slow
         std::lock_guard lock(m_mutex);
         m_latest = std::move(fresh);
     }
+}
+
+DeviceReadings DeviceSampler::readDevice()
+{
+    return {m_thermal.read(monotonicSeconds()), power::copyPowerSources(m_root)};
 }
 
 } // namespace kbl

@@ -4,6 +4,7 @@
 // that the main thread can ask at any moment without waiting for sysfs.
 
 #include "Power/Sysfs.h"
+#include "Thermal/ThermalState.h"
 
 #include <QString>
 #include <QVariantList>
@@ -16,12 +17,9 @@
 namespace kbl {
 
 struct DeviceReadings {
-    int thermalState = 0;                     // as thermal::thermalState gives it
+    int thermalState = 0;                     // as thermal::ThermalReader gives it
     std::optional<QVariantList> powerSources; // as power::copyPowerSources gives them
 };
-
-// Both readings at once, on the calling thread.
-DeviceReadings readDevice(const QString &sysfsRoot);
 
 class DeviceSampler {
 public:
@@ -40,8 +38,10 @@ public:
 
 private:
     void run(std::stop_token stop);
+    DeviceReadings readDevice(); // on the sampling thread (first: the constructing one)
 
     const QString m_root;
+    thermal::ThermalReader m_thermal;
     const std::chrono::milliseconds m_interval;
     mutable std::mutex m_mutex;
     std::condition_variable_any m_wake;

@@ -105,10 +105,14 @@ TEST(PowerSupplies, DescribesEverySupplyInNameOrder)
     EXPECT_EQ(*sources, expected);
 }
 
-TEST(ThermalZones, StateFromTripPointsAndThrottling)
+TEST(ThermalSensors, StateFromTheLimitsEachSensorGives)
 {
     using Trips = std::vector<std::pair<QString, double>>;
+    using Channel = SysfsTree::Channel;
     const Trips laptop{{q("passive"), 90}, {q("critical"), 105}};
+    const auto coretemp = [](double celsius, std::optional<double> max) {
+        return [=](SysfsTree &t) { t.hwmon(0, q("coretemp"), {Channel{celsius, max, 100}, Channel{40, max, 100}}); };
+    };
     const struct {
         const char *what;
         std::function<void(SysfsTree &)> build;
@@ -124,13 +128,11 @@ TEST(ThermalZones, StateFromTripPointsAndThrottling)
         {"at a hot trip below critical", [](SysfsTree &t) { t.zone(0, 97, {{q("passive"), 90}, {q("hot"), 97}, {q("critical"), 110}}); }, thermal::critical},
         {"active (fan) trips do not count", [](SysfsTree &t) { t.zone(0, 70, {{q("active"), 45}, {q("active"), 60}, {q("passive"), 95}, {q("critical"), 110}}); }, thermal::nominal},
         {"lowest passive trip counts", [](SysfsTree &t) { t.zone(0, 76, {{q("passive"), 95}, {q("passive"), 85}, {q("critical"), 110}}); }, thermal::fair},
-        {"no trips: fixed fair", [](SysfsTree &t) { t.zone(0, 75); }, thermal::fair},
-        {"no trips: fixed serious", [](SysfsTree &t) { t.zone(0, 85); }, thermal::serious},
-        {"no trips: fixed critical", [](SysfsTree &t) { t.zone(0, 95); }, thermal::critical},
-        {"no trips: below fair", [](SysfsTree &t) { t.zone(0, 74); }, thermal::nominal},
         {"disabled trips read 0", [](SysfsTree &t) { t.zone(0, 60, {{q("passive"), 0}, {q("passive"), 0}}); }, thermal::nominal},
-        {"critical trip only: serious below it", [](SysfsTree &t) { t.zone(0, 86, {{q("critical"), 105}}); }, thermal::serious},
+        {"critical trip only: fair 20 degrees below it", [](SysfsTree &t) { t.zone(0, 86, {{q("critical"), 105}}); }, thermal::fair},
+        {"critical trip only: serious 15 degrees below it", [](SysfsTree &t) { t.zone(0, 90, {{q("critical"), 105}}); }, thermal::serious},
         {"a low critical trip pulls serious down", [](SysfsTree &t) { t.zone(0, 56, {{q("critical"), 70}}); }, thermal::serious},
+        {"passive trip only: critical 10 degrees above it", [](SysfsTree &t) { t.zone(0, 95, {{q("passive"), 85}}); }, thermal::critical},
         {"sensor reporting nonsense", [&](SysfsTree &t) { t.zone(0, -274, laptop); }, thermal::nominal},
         {"the warmest zone wins",
          [&](SysfsTree &t) {
@@ -139,18 +141,32 @@ TEST(ThermalZones, StateFromTripPointsAndThrottling)
              t.zone(2, 82, laptop);
          },
          thermal::critical},
-        {"throttled processor",
-         [&](SysfsTree &t) {
-             t.zone(0, 50, laptop);
-             t.cooling(0, q("Processor"), 3);
-         },
-         thermal::serious},
-        {"throttling does not lower a critical zone",
-         [&](SysfsTree &t) {
-             t.zone(0, 104, laptop);
-             t.cooling(0, q("Processor"), 1);
-         },
-         thermal::critical},
+        // A package sensor without trip points runs past 80 degrees in any full encode.
+        {"no limits anywhere: a package at 80", [](SysfsTree &t) { t.zone(0, 80); }, thermal::nominal},
+        {"no limits anywhere: a desktop at its designed 95", [](SysfsTree &t) { t.zone(0, 95); }, thermal::nominal},
+        {"no limits anywhere: fixed fair", [](SysfsTree &t) { t.zone(0, 100); }, thermal::fair},
+        {"no limits anywhere: fixed serious", [](SysfsTree &t) { t.zone(0, 105); }, thermal::serious},
+        {"no limits anywhere: fixed critical", [](SysfsTree &t) { t.zone(0, 110); }, thermal::critical},
+        {"a sensor with limits decides over a zone without", [&](SysfsTree &t) {
+             t.zone(0, 86);
+             coretemp(86, std::nullopt)(t);
+         }, thermal::fair},
+        // hwmon: critical at crit, serious at max or 5 below crit, fair 10 below serious.
+        {"coretemp max = crit: below fair", coretemp(84.9, 100), thermal::nominal},
+        {"coretemp max = crit: fair", coretemp(85, 100), thermal::fair},
+        {"coretemp max = crit: serious", coretemp(95, 100), thermal::serious},
+        {"coretemp at its critical limit", coretemp(100, 100), thermal::critical},
+        {"coretemp with a lower max", coretemp(90, 90), thermal::serious},
+        {"coretemp with a lower max: fair", coretemp(80, 90), thermal::fair},
+        {"coretemp without max", coretemp(95, std::nullopt), thermal::serious},
+        {"only max: serious", [](SysfsTree &t) { t.hwmon(0, q("nvme"), {Channel{81, 80, std::nullopt}}); }, thermal::serious},
+        {"only max: critical 10 above it", [](SysfsTree &t) { t.hwmon(0, q("nvme"), {Channel{90, 80, std::nullopt}}); }, thermal::critical},
+        {"the warmest channel wins", [](SysfsTree &t) { t.hwmon(3, q("coretemp"), {Channel{40, 100, 100}, Channel{96, 100, 100}}); }, thermal::serious},
+        {"a channel without limits", [](SysfsTree &t) { t.hwmon(0, q("acpi_fan"), {Channel{95, std::nullopt, std::nullopt}}); }, thermal::nominal},
+        {"a channel reading nonsense", [](SysfsTree &t) { t.hwmon(0, q("coretemp"), {Channel{-5, 100, 100}}); }, thermal::nominal},
+        // k10temp's max is a fixed 70, the full-cooling point: a desktop Ryzen holds 95 under load.
+        {"k10temp under full load", [](SysfsTree &t) { t.hwmon(1, q("k10temp"), {Channel{95, 70, std::nullopt}}); }, thermal::nominal},
+        {"k10temp with a critical limit", [](SysfsTree &t) { t.hwmon(1, q("k10temp"), {Channel{96, 70, 100}}); }, thermal::serious},
         {"processor cooling at rest, fan running",
          [&](SysfsTree &t) {
              t.zone(0, 50, laptop);
@@ -163,7 +179,58 @@ TEST(ThermalZones, StateFromTripPointsAndThrottling)
     for (const auto &c : cases) {
         SysfsTree tree;
         c.build(tree);
-        EXPECT_EQ(thermal::thermalState(tree.root()), c.expected) << c.what;
+        EXPECT_EQ(thermal::ThermalReader(tree.root()).read(0), c.expected) << c.what;
+    }
+}
+
+// Throttling counts as serious once it has gone on without a break for a while.
+TEST(ThermalSensors, SustainedThrottlingIsSerious)
+{
+    using Trips = std::vector<std::pair<QString, double>>;
+    const Trips laptop{{q("passive"), 90}, {q("critical"), 105}};
+    struct Reading {
+        double at;
+        std::function<void(SysfsTree &)> change;
+        int expected;
+    };
+    const auto cooling = [](int state) { return [state](SysfsTree &t) { t.cooling(0, q("Processor"), state); }; };
+    const auto counted = [](qint64 count) {
+        return [count](SysfsTree &t) {
+            t.throttleCount(0, count);
+            t.throttleCount(1, count / 2);
+        };
+    };
+    const auto same = [](SysfsTree &) {};
+    const struct {
+        const char *what;
+        double celsius;
+        std::vector<Reading> readings;
+    } cases[] = {
+        {"a processor cooling device at work", 50,
+         {{0, cooling(2), thermal::nominal}, {9.9, same, thermal::nominal}, {10, same, thermal::serious},
+          {12, cooling(0), thermal::nominal}, {14, cooling(1), thermal::nominal}, {23, same, thermal::nominal},
+          {24, same, thermal::serious}}},
+        {"throttle counters rising", 50,
+         {{0, counted(100), thermal::nominal}, // a first count says nothing of what happened before
+          {2, counted(150), thermal::nominal},
+          {6, counted(200), thermal::nominal},
+          {12, counted(260), thermal::serious},
+          {14, same, thermal::nominal}}},
+        {"a spike at the start of an encode", 50,
+         {{0, counted(100), thermal::nominal}, {2, counted(120), thermal::nominal}, {4, same, thermal::nominal},
+          {6, counted(140), thermal::nominal}, {8, same, thermal::nominal}, {20, same, thermal::nominal}}},
+        {"throttling never lowers a critical zone", 104,
+         {{0, cooling(1), thermal::critical}, {30, same, thermal::critical}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SysfsTree tree;
+        tree.zone(0, c.celsius, laptop);
+        thermal::ThermalReader reader(tree.root());
+        for (const Reading &r : c.readings) {
+            r.change(tree);
+            EXPECT_EQ(reader.read(r.at), r.expected) << "at " << r.at << " s";
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,36 @@ public:
             attributes.push_back({QStringLiteral("trip_point_%1_temp").arg(i), milli(trips[i].second)});
         }
         device(QStringLiteral("thermal"), QStringLiteral("thermal_zone%1").arg(n), attributes);
+    }
+    // One temperature channel of a hwmon chip, with the limits the chip gives.
+    struct Channel {
+        double celsius = 0;
+        std::optional<double> max;
+        std::optional<double> crit;
+    };
+    void hwmon(int n, const QString &name, const std::vector<Channel> &channels)
+    {
+        Attributes attributes{{QStringLiteral("name"), name}};
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            const QString prefix = QStringLiteral("temp%1_").arg(i + 1);
+            attributes.push_back({prefix + QStringLiteral("input"), milli(channels[i].celsius)});
+            if (channels[i].max)
+                attributes.push_back({prefix + QStringLiteral("max"), milli(*channels[i].max)});
+            if (channels[i].crit)
+                attributes.push_back({prefix + QStringLiteral("crit"), milli(*channels[i].crit)});
+        }
+        device(QStringLiteral("hwmon"), QStringLiteral("hwmon%1").arg(n), attributes);
+    }
+    // The kernel's count of thermal throttling events of one processor.
+    void throttleCount(int cpu, qint64 count)
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("devices/system/cpu/cpu%1/thermal_throttle").arg(cpu));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const char *name : {"package_throttle_count", "core_throttle_count"}) {
+            QFile file(folder + u'/' + QLatin1String(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray::number(count) + '\n');
+        }
     }
     void cooling(int n, const QString &type, int state)
     {
