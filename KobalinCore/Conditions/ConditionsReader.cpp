@@ -87,13 +87,22 @@ MacPower ConditionsReader::macPowerFrom(const std::optional<QVariantList> &power
     return result;
 }
 
-qint64 ConditionsReader::freeSpace(const QString &path)
+namespace {
+
+// `path`, or its nearest existing ancestor, or the root.
+QString nearestExisting(const QString &path)
 {
     Components at(path);
     while (!QFileInfo::exists(at.path()) && at.count() >= 2)
         at.parts.removeLast();
+    return at.path();
+}
 
-    const auto capacities = files::volumeCapacities(at.path());
+} // namespace
+
+qint64 ConditionsReader::freeSpace(const QString &path)
+{
+    const auto capacities = files::volumeCapacities(nearestExisting(path));
     if (!capacities)
         return 0;
     if (capacities->importantUsage && *capacities->importantUsage > 0)
@@ -106,6 +115,11 @@ VolumeSummary ConditionsReader::volumeSummary(const QString &path)
     const auto capacities = files::volumeCapacities(path);
     const qint64 total = capacities ? capacities->total.value_or(0) : 0;
     return {total, freeSpace(path)};
+}
+
+std::optional<quint64> ConditionsReader::volume(const QString &path)
+{
+    return files::volumeDevice(nearestExisting(path));
 }
 
 } // namespace kbl

@@ -45,6 +45,8 @@ public:
     static qint64 freeSpace(const QString &path);
     // The volume of `path` itself: its size (0 when unknown) and freeSpace(path).
     static VolumeSummary volumeSummary(const QString &path);
+    // The device number of the volume that freeSpace(path) measures; none when it cannot be told.
+    static std::optional<quint64> volume(const QString &path);
 };
 
 } // namespace kbl

@@ -404,8 +404,17 @@ QCoro::Task<> ConversionEngine::runLoop(std::shared_ptr<TaskToken> token)
             co_await TaskToken::sleep(token, *m_clock, userOrDeviceSleep);
             continue;
         }
-        const NextStep step =
-            QueuePlanner::next(m_batch->items, [this](const QueueItem &item) { return freeSpaceFor(item); });
+        const OriginalsChoice choice = m_batch->settings.originals;
+        const NextStep step = QueuePlanner::next(
+            m_batch->items, [this](const QueueItem &item) { return freeSpaceFor(item); },
+            [this](const QueueItem &item) {
+                MediaLibrary *library = m_router->library(item.sourceRef);
+                return library ? library->spaceVolume(item) : std::nullopt;
+            },
+            [this, choice](const QueueItem &item) {
+                MediaLibrary *library = m_router->library(item.sourceRef);
+                return library ? library->volumeFreedByClearing(item, choice) : std::nullopt;
+            });
         if (const auto *convert = step.as<NextStep::Convert>()) {
             m_spaceBlock.reset();
             const bool unexpected = co_await process(convert->index);

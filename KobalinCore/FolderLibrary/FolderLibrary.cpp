@@ -353,11 +353,25 @@ void FolderLibrary::removeWorkFiles()
     QFile::remove(m_workRegistry);
 }
 
-qint64 FolderLibrary::freeSpace(const QueueItem &item)
+namespace {
+
+// Where a new file of the item goes: the original's folder.
+QString destinationFolder(const QueueItem &item)
 {
     const auto *file = item.sourceRef.asFile();
-    const QString folder = file ? folderOf(file->path) : folderOf(QDir::homePath());
-    return ConditionsReader::freeSpace(folder);
+    return file ? folderOf(file->path) : folderOf(QDir::homePath());
+}
+
+} // namespace
+
+qint64 FolderLibrary::freeSpace(const QueueItem &item)
+{
+    return ConditionsReader::freeSpace(destinationFolder(item));
+}
+
+std::optional<VolumeID> FolderLibrary::spaceVolume(const QueueItem &item)
+{
+    return ConditionsReader::volume(destinationFolder(item));
 }
 
 // ---- Saving --------------------------------------------------------------------------------
@@ -419,6 +433,53 @@ QCoro::Task<Expected<OutputRef, LibraryError>> FolderLibrary::save(QString workF
 
 // ---- Clearing ------------------------------------------------------------------------------
 
+namespace {
+
+// Why the original of a converted item is not to be deleted for good; none when it may go.
+std::optional<files::FileError> deletionRefused(const QueueItem &item, const files::FileStatus &newFile,
+                                                const files::FileStatus &original)
+{
+    if (!item.outputBytes)
+        return files::FileError{0, sizeNotRecorded};
+    if (*item.outputBytes != newFile.size)
+        return files::FileError{0, sizeChanged};
+    if (item.sourceBytes > 0 && item.sourceBytes != original.size)
+        return files::FileError{0, originalChanged}; // not the file that was converted
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<FolderLibrary::ClearingFiles> FolderLibrary::clearingFiles(const QueueItem &item) const
+{
+    const auto *source = item.sourceRef.asFile();
+    const auto *output = item.outputRef ? item.outputRef->asFile() : nullptr;
+    if (!source || !output)
+        return std::nullopt;
+    ClearingFiles found{source->path, output->path, {}, std::nullopt};
+    // The original is never touched without its new file in place.
+    const auto newFile = m_files->status(found.output);
+    if (!newFile || newFile->kind != FileKind::regular)
+        return std::nullopt;
+    found.newFile = *newFile;
+    found.original = m_files->status(found.originalPath);
+    if (found.original && (found.originalPath == found.output || found.original->sameFile(*newFile)))
+        return std::nullopt; // the "original" is the new file itself
+    return found;
+}
+
+std::optional<VolumeID> FolderLibrary::volumeFreedByClearing(const QueueItem &item, OriginalsChoice choice)
+{
+    // A freedesktop Trash always lies on the trashed file's own volume: trashing frees nothing.
+    if (choice != OriginalsChoice::deleteAfterCheck)
+        return std::nullopt;
+    const auto found = clearingFiles(item);
+    if (!found || !found->original || found->original->kind != FileKind::regular
+        || deletionRefused(item, found->newFile, *found->original))
+        return std::nullopt;
+    return found->original->device;
+}
+
 Expected<ClearedOutputs, LibraryError> FolderLibrary::clearOriginalsSync(const QList<QueueItem> &items,
                                                                          OriginalsChoice choice)
 {
@@ -431,36 +492,21 @@ Expected<ClearedOutputs, LibraryError> FolderLibrary::clearOriginalsSync(const Q
     };
 
     for (const QueueItem &item : items) {
-        const auto *source = item.sourceRef.asFile();
-        const auto *output = item.outputRef ? item.outputRef->asFile() : nullptr;
-        if (!source || !output)
+        const auto found = clearingFiles(item);
+        if (!found)
             continue;
-        const QString original = source->path;
-        QString finalPath = output->path;
+        const QString &original = found->originalPath;
+        QString finalPath = found->output;
 
-        // The original is never touched without its new file in place.
-        const auto newFile = m_files->status(finalPath);
-        if (!newFile || newFile->kind != FileKind::regular)
-            continue;
-
-        if (const auto old = m_files->status(original)) {
-            if (original == finalPath || old->sameFile(*newFile))
-                continue; // the "original" is the new file itself
+        if (const auto &old = found->original) {
             std::optional<files::FileError> error;
-            if (old->kind == FileKind::directory) {
+            if (old->kind == FileKind::directory)
                 error = files::FileError::fromErrno(EISDIR);
-            } else if (choice == OriginalsChoice::deleteAfterCheck) {
-                if (!item.outputBytes)
-                    error = files::FileError{0, sizeNotRecorded};
-                else if (*item.outputBytes != newFile->size)
-                    error = files::FileError{0, sizeChanged};
-                else if (item.sourceBytes > 0 && item.sourceBytes != old->size)
-                    error = files::FileError{0, originalChanged}; // not the file that was converted
-                else
-                    error = m_files->removeFile(original);
-            } else {
-                error = m_files->moveToTrash(original);
-            }
+            else if (choice == OriginalsChoice::deleteAfterCheck)
+                error = deletionRefused(item, found->newFile, *old);
+            if (!error)
+                error = choice == OriginalsChoice::deleteAfterCheck ? m_files->removeFile(original)
+                                                                     : m_files->moveToTrash(original);
             if (error) {
                 remember(error->message);
                 continue;

@@ -60,6 +60,9 @@ public:
     QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(QList<QueueItem> items,
                                                                        OriginalsChoice choice) override;
     qint64 freeSpace(const QueueItem &item) override;
+    std::optional<VolumeID> spaceVolume(const QueueItem &item) override;
+    // Only deleting frees space, on the original's volume, and only where clearing would delete.
+    std::optional<VolumeID> volumeFreedByClearing(const QueueItem &item, OriginalsChoice choice) override;
     void removeWorkFiles() override;
     QCoro::Task<std::optional<QImage>> thumbnail(SourceRef ref, qint64 maxPixels) override;
 
@@ -74,6 +77,16 @@ public:
 
 private:
     struct Candidate;
+    // The files clearing an item acts on.
+    struct ClearingFiles {
+        QString originalPath;
+        QString output;
+        files::FileStatus newFile;
+        std::optional<files::FileStatus> original; // none: gone already
+    };
+
+    // None when clearing leaves the item alone: not a folder item, or its new file not in place.
+    std::optional<ClearingFiles> clearingFiles(const QueueItem &item) const;
 
     void startAccess();   // m_lock held
     void stopAccess();    // m_lock held

@@ -75,6 +75,9 @@ private:
 
 using ClearedOutputs = QHash<QString, OutputRef>; // item id → where its new video now is
 
+// A volume, as the file system numbers it: the paths of one volume share their free space.
+using VolumeID = quint64;
+
 // The seam between the rest of the system and the places videos come from. Asynchronous
 // operations run their slow work off the calling thread; they take their arguments by value,
 // since a coroutine outlives the caller's temporaries.
@@ -95,6 +98,12 @@ public:
                                                                                OriginalsChoice choice) = 0;
     // Free bytes where the item's new file goes; 0 means no room. Must answer at once.
     virtual qint64 freeSpace(const QueueItem &item) = 0;
+    // The volume whose free bytes freeSpace(item) answers; none when it cannot be told.
+    virtual std::optional<VolumeID> spaceVolume(const QueueItem &item) = 0;
+    // The volume on which clearing this done item's original with `choice` would free space;
+    // none when clearing it would free none, as when the original only moves to a Trash or a
+    // Recently Deleted album on its own volume. Must answer at once.
+    virtual std::optional<VolumeID> volumeFreedByClearing(const QueueItem &item, OriginalsChoice choice) = 0;
     virtual void removeWorkFiles() = 0;
     virtual QCoro::Task<std::optional<QImage>> thumbnail(SourceRef ref, qint64 maxPixels) = 0;
 };

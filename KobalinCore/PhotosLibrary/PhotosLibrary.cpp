@@ -346,6 +346,16 @@ qint64 PhotosLibrary::freeSpace(const QueueItem &)
     return ConditionsReader::freeSpace(QFileInfo(m_workDirectory).path());
 }
 
+std::optional<VolumeID> PhotosLibrary::spaceVolume(const QueueItem &)
+{
+    return ConditionsReader::volume(QFileInfo(m_workDirectory).path());
+}
+
+std::optional<VolumeID> PhotosLibrary::volumeFreedByClearing(const QueueItem &, OriginalsChoice)
+{
+    return std::nullopt;
+}
+
 void PhotosLibrary::removeWorkFiles()
 {
     const QFileInfo info(m_workDirectory);

@@ -43,6 +43,9 @@ public:
     QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(QList<QueueItem> items,
                                                                        OriginalsChoice choice) override;
     qint64 freeSpace(const QueueItem &item) override;
+    std::optional<VolumeID> spaceVolume(const QueueItem &item) override;
+    // None: deleted assets stay in the store's Recently Deleted, so clearing frees nothing.
+    std::optional<VolumeID> volumeFreedByClearing(const QueueItem &item, OriginalsChoice choice) override;
     void removeWorkFiles() override;
     QCoro::Task<std::optional<QImage>> thumbnail(SourceRef ref, qint64 maxPixels) override;
 

@@ -2,9 +2,12 @@
 
 // Chooses what the engine does next from the items and each item's free space.
 
+#include "Library/MediaLibrary.h"
 #include "Queue/QueueFile.h"
 
+#include <QSet>
 #include <functional>
+#include <optional>
 #include <variant>
 
 namespace kbl {
@@ -48,9 +51,15 @@ public:
     QueuePlanner() = delete;
 
     using FreeSpace = std::function<qint64(const QueueItem &)>;
+    using VolumeOf = std::function<std::optional<VolumeID>(const QueueItem &)>;
 
     // Asks `freeSpace` at most once per waiting item, in queue order, stopping at the first that fits.
-    static NextStep next(const QList<QueueItem> &items, const FreeSpace &freeSpace);
+    // When none fits, clearing is offered only if it would free space where a waiting item needs
+    // it: `neededOn` tells the volume of a waiting item's free space, `freedOn` the volume that
+    // clearing a done item's original frees space on (none: nowhere). Each is asked at most once
+    // per item.
+    static NextStep next(const QList<QueueItem> &items, const FreeSpace &freeSpace, const VolumeOf &neededOn,
+                         const VolumeOf &freedOn);
 };
 
 } // namespace kbl

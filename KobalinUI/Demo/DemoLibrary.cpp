@@ -244,6 +244,16 @@ qint64 DemoLibrary::freeSpace(const QueueItem &)
     return storage.free;
 }
 
+std::optional<VolumeID> DemoLibrary::spaceVolume(const QueueItem &)
+{
+    return std::nullopt;
+}
+
+std::optional<VolumeID> DemoLibrary::volumeFreedByClearing(const QueueItem &, OriginalsChoice)
+{
+    return std::nullopt;
+}
+
 void DemoLibrary::removeWorkFiles()
 {
     const QFileInfo info(m_workDirectory);

@@ -1,8 +1,11 @@
 #include "Files/VolumeSpace.h"
 
+#include <QFile>
 #include <QHash>
 #include <QStorageInfo>
 #include <mutex>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace kbl::files {
 
@@ -58,6 +61,14 @@ void clearVolumeCache()
 {
     std::lock_guard lock(cacheMutex);
     cache.clear();
+}
+
+std::optional<quint64> volumeDevice(const QString &path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return (quint64(major(st.st_dev)) << 32) | minor(st.st_dev);
 }
 
 } // namespace kbl::files

@@ -29,4 +29,9 @@ std::optional<VolumeCapacities> volumeCapacities(const QString &path);
 // Forgets every cached answer.
 void clearVolumeCache();
 
+// The device number of the volume that holds `path` itself (links followed); nothing when there
+// is nothing at the path: the major number in the high 32 bits and the minor in the low, as a
+// file's own status gives its device. Two paths on one volume answer the same number. Any thread.
+std::optional<quint64> volumeDevice(const QString &path);
+
 } // namespace kbl::files

@@ -269,6 +269,35 @@ TEST(ConversionEngine, NoRoomWaitsForClearingThenGoesOn)
     EXPECT_EQ(rig.stateOf(1), ItemState::converting);
 }
 
+// Clearing that frees nothing where the next video needs room (a Trash or Recently Deleted on
+// the same volume, or a deleted original on another volume) is never offered.
+TEST(ConversionEngine, NoRoomOffersClearingOnlyWhereItFreesSpace)
+{
+    const struct {
+        const char *what;
+        std::optional<VolumeID> freedByFiles;
+        bool nextIsPhoto;
+        Phase expected;
+    } cases[] = {
+        {"clearing frees space where it is needed", 1, false, Phase::paused(PauseReason::needsClearing(1))},
+        {"clearing frees nothing", std::nullopt, false, Phase::paused(PauseReason::noSpace())},
+        {"clearing frees space on another volume", 2, false, Phase::paused(PauseReason::noSpace())},
+        {"a folder original freed where a photo's work file goes", 1, true, Phase::paused(PauseReason::needsClearing(1))},
+    };
+    for (const auto &c : cases) {
+        EngineRig rig;
+        rig.files.free = rig.photos.free = 2'000'000'000;
+        rig.files.freedVolume = c.freedByFiles;
+        QList<VideoItem> list = videos(2);
+        if (c.nextIsPhoto)
+            list[1] = VideoItem{SourceRef::photos(QStringLiteral("P1")), QStringLiteral("p"), QStringLiteral("p.mov"),
+                                std::nullopt, VideoOrigin::camera, list[0].facts, false, false, false};
+        rig.engine.start(list, settings(), {{list[1].ref.key(), 5'000'000'000}});
+        rig.clock.advance(10.5);
+        EXPECT_EQ(rig.engine.phase(), c.expected) << c.what;
+    }
+}
+
 TEST(ConversionEngine, AnItemWithoutALibrary)
 {
     EngineRig rig;

@@ -1,4 +1,5 @@
 #include "FolderTestSupport.h"
+#include "Files/VolumeSpace.h"
 
 using namespace kbl;
 using kbl::testing::await;
@@ -204,6 +205,42 @@ TEST_F(ClearTest, ATrashThatCannotBeUsed)
         EXPECT_EQ(contents(path(c.folder + QStringLiteral("/holiday.mov"))).size(), 300);
         EXPECT_EQ(contents(path(c.folder + QStringLiteral("/holiday (HEVC).mov"))).size(), 120);
         EXPECT_FALSE(exists(path(QStringLiteral("files"))));
+    }
+}
+
+// Space comes back only from deleting, on the original's own volume, and only where clearing
+// then deletes: the answer must match what clearing does.
+TEST_F(ClearTest, ClearingFreesSpaceOnlyWhereItDeletes)
+{
+    const QueueItem good = converted(QStringLiteral("V/good.mov"), QStringLiteral("V/good (HEVC).mov"));
+    const QueueItem missing = converted(QStringLiteral("V/missing.mov"), QStringLiteral("V/missing (HEVC).mov"));
+    QFile::remove(path(QStringLiteral("V/missing (HEVC).mov")));
+    QueueItem changed = converted(QStringLiteral("V/changed.mov"), QStringLiteral("V/changed (HEVC).mov"));
+    changed.outputBytes = 121;
+    const QueueItem gone = converted(QStringLiteral("V/gone.mov"), QStringLiteral("V/gone (HEVC).mov"));
+    QFile::remove(path(QStringLiteral("V/gone.mov")));
+    QueueItem photo = good;
+    photo.sourceRef = SourceRef::photos(QStringLiteral("ABC"));
+    auto lib = library();
+
+    const auto here = lib->spaceVolume(good);
+    ASSERT_TRUE(here);
+    EXPECT_EQ(here, files::volumeDevice(path(QStringLiteral("V"))));
+    // A video in a folder not made yet is measured where its nearest folder lies.
+    EXPECT_EQ(lib->spaceVolume(doneItem(path(QStringLiteral("V/new/deeper/x.mov")), std::nullopt)), here);
+
+    for (const QueueItem &item : {good, missing, changed, gone, photo}) {
+        SCOPED_TRACE(item.id.toStdString());
+        EXPECT_FALSE(lib->volumeFreedByClearing(item, OriginalsChoice::trash));
+        const auto freed = lib->volumeFreedByClearing(item, OriginalsChoice::deleteAfterCheck);
+        const QString original = item.sourceRef.filePath().value_or(QString());
+        const auto before = files::status(original);
+        (void)lib->clearOriginalsSync({item}, OriginalsChoice::deleteAfterCheck);
+        const auto after = files::status(original); // the new file may have taken the name
+        EXPECT_EQ(freed.has_value(), item.sourceRef.isFile() && before && !(after && after->sameFile(*before)));
+        if (freed) {
+            EXPECT_EQ(freed, here);
+        }
     }
 }
 

@@ -42,8 +42,44 @@ TEST(QueuePlanner, NextStepTable)
         {"huge estimate never fits", items({{S::waiting, std::numeric_limits<qint64>::max()}}), everywhere(std::numeric_limits<qint64>::max() - 1), NextStep::noSpace()},
         {"unowned item never fits", items({{S::waiting, 1}, {S::done, 0}}), everywhere(0), NextStep::needsClearing(1)},
     };
+    const auto oneVolume = [](const QueueItem &) { return std::optional<VolumeID>(1); };
     for (const auto &c : cases)
-        EXPECT_EQ(QueuePlanner::next(c.items, c.free), c.expected) << c.what;
+        EXPECT_EQ(QueuePlanner::next(c.items, c.free, oneVolume, oneVolume), c.expected) << c.what;
+}
+
+// Clearing is offered only when it frees space on a volume where a waiting item lacks room.
+TEST(QueuePlanner, ClearingMustFreeSpaceWhereItIsNeeded)
+{
+    constexpr qint64 GB = 1'000'000'000;
+    const auto tooBig = [](const QString &path) { return item(path, S::waiting, 5 * GB); };
+    const auto done = [](const QString &path) { return item(path, S::done, 0); };
+    const QList<QueueItem> list{done(QStringLiteral("/a/1")), tooBig(QStringLiteral("/a/2")), done(QStringLiteral("/b/3")),
+                                tooBig(QStringLiteral("/c/4"))};
+    // Volumes by the path's first letter; none for "/x".
+    const auto byFolder = [](const QHash<QString, VolumeID> &volumes) {
+        return [volumes](const QueueItem &i) -> std::optional<VolumeID> {
+            const QString folder = i.sourceRef.filePath()->section(QLatin1Char('/'), 1, 1);
+            return volumes.contains(folder) ? std::optional(volumes.value(folder)) : std::nullopt;
+        };
+    };
+    const QHash<QString, VolumeID> split{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}, {QStringLiteral("c"), 3}};
+    const struct {
+        const char *what;
+        QHash<QString, VolumeID> needed;
+        QHash<QString, VolumeID> freed;
+        NextStep expected;
+    } cases[] = {
+        {"frees on the volume that lacks room", split, split, NextStep::needsClearing(2)},
+        {"only the later waiting item's volume gains", {{QStringLiteral("c"), 2}}, {{QStringLiteral("b"), 2}}, NextStep::needsClearing(2)},
+        {"frees nothing (a Trash or Recently Deleted)", split, {}, NextStep::noSpace()},
+        {"frees only on another volume", {{QStringLiteral("a"), 1}, {QStringLiteral("c"), 1}}, {{QStringLiteral("a"), 2}, {QStringLiteral("b"), 3}}, NextStep::noSpace()},
+        {"the waiting items' volumes are unknown", {}, split, NextStep::noSpace()},
+    };
+    for (const auto &c : cases) {
+        const auto step = QueuePlanner::next(list, [](const QueueItem &) { return qint64(2 * GB); }, byFolder(c.needed),
+                                             byFolder(c.freed));
+        EXPECT_EQ(step, c.expected) << c.what;
+    }
 }
 
 TEST(QueuePlanner, AsksOncePerWaitingItemAndStopsAtTheFirstFit)
@@ -51,10 +87,33 @@ TEST(QueuePlanner, AsksOncePerWaitingItemAndStopsAtTheFirstFit)
     const QList<QueueItem> list = items({{S::done, 0}, {S::waiting, 5'000'000'000}, {S::converting, 0},
                                          {S::waiting, 10}, {S::waiting, 10}});
     QStringList asked;
-    const auto step = QueuePlanner::next(list, [&](const QueueItem &i) {
-        asked.append(i.id);
-        return qint64(2'000'000'000);
-    });
+    const auto volume = [&](const QString &what) {
+        return [&asked, what](const QueueItem &i) {
+            asked.append(what + i.id);
+            return std::optional<VolumeID>(1);
+        };
+    };
+    const auto step = QueuePlanner::next(
+        list,
+        [&](const QueueItem &i) {
+            asked.append(i.id);
+            return qint64(2'000'000'000);
+        },
+        volume(QStringLiteral("needed ")), volume(QStringLiteral("freed ")));
     EXPECT_EQ(step, NextStep::convert(3));
     EXPECT_EQ(asked, (QStringList{QStringLiteral("file:/v1"), QStringLiteral("file:/v3")}));
+
+    // With no room anywhere: each waiting item's volume once, then done items until one helps.
+    asked.clear();
+    const QList<QueueItem> full = items({{S::done, 0}, {S::waiting, 5'000'000'000}, {S::done, 0}, {S::waiting, 10}});
+    const auto cleared = QueuePlanner::next(
+        full,
+        [&](const QueueItem &i) {
+            asked.append(i.id);
+            return qint64(0);
+        },
+        volume(QStringLiteral("needed ")), volume(QStringLiteral("freed ")));
+    EXPECT_EQ(cleared, NextStep::needsClearing(2));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("file:/v1"), QStringLiteral("file:/v3"), QStringLiteral("needed file:/v1"),
+                                  QStringLiteral("needed file:/v3"), QStringLiteral("freed file:/v0")}));
 }

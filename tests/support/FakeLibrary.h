@@ -36,11 +36,16 @@ public:
         co_return ClearedOutputs{};
     }
     qint64 freeSpace(const QueueItem &) override { return free; }
+    std::optional<VolumeID> spaceVolume(const QueueItem &) override { return volume; }
+    std::optional<VolumeID> volumeFreedByClearing(const QueueItem &, OriginalsChoice) override { return freedVolume; }
     void removeWorkFiles() override { ++removeWorkFilesCalls; }
     QCoro::Task<std::optional<QImage>> thumbnail(SourceRef, qint64) override { co_return std::nullopt; }
 
     Expected<QList<VideoItem>, LibraryError> scanResult = QList<VideoItem>{};
     qint64 free = 0;
+    // By default everything lies on one volume, where clearing frees space.
+    std::optional<VolumeID> volume = 1;
+    std::optional<VolumeID> freedVolume = 1;
     mutable int ownsCalls = 0;
     int removeWorkFilesCalls = 0;
 
