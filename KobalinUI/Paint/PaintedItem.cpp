@@ -1,0 +1,147 @@
+#include "Paint/PaintedItem.h"
+
+#include "Paint/Paths.h"
+#include "Paint/Pictures.h"
+#include "Theme/ThemeEnvironment.h"
+
+#include <QPainter>
+#include <QQuickPaintedItem>
+#include <QQuickWindow>
+
+#include <cmath>
+
+namespace kbl {
+
+class PaintedItem::Canvas : public QQuickPaintedItem {
+public:
+    explicit Canvas(PaintedItem *owner) : QQuickPaintedItem(owner), m_owner(owner)
+    {
+        setAntialiasing(true);
+        setFlag(ItemHasContents);
+    }
+
+    void paint(QPainter *painter) override
+    {
+        if (!Paint::isDrawableSize(m_owner->width(), m_owner->height()))
+            return;
+        painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter->translate(m_owner->m_overflow.left(), m_owner->m_overflow.top());
+        m_owner->paint(*painter);
+    }
+
+private:
+    PaintedItem *m_owner;
+};
+
+PaintedItem::PaintedItem(QQuickItem *parent) : QQuickItem(parent), m_canvas(new Canvas(this))
+{
+    m_canvas->setZ(-1); // under any children the item is given
+    placeCanvas();
+}
+
+PaintedItem::~PaintedItem() = default;
+
+void PaintedItem::setTheme(const AppTheme &theme)
+{
+    m_themeSet = true;
+    disconnect(m_environment);
+    if (theme == m_theme)
+        return;
+    m_theme = theme;
+    emit themeChanged();
+    repaint();
+}
+
+void PaintedItem::resetTheme()
+{
+    m_themeSet = false;
+    if (isComponentComplete())
+        followEnvironment();
+}
+
+void PaintedItem::followEnvironment()
+{
+    ThemeEnvironment *environment = ThemeEnvironment::instance();
+    disconnect(m_environment);
+    m_environment = connect(environment, &ThemeEnvironment::currentChanged, this, [this, environment] {
+        if (environment->current() != m_theme) {
+            m_theme = environment->current();
+            emit themeChanged();
+            repaint();
+        }
+    });
+    if (environment->current() != m_theme) {
+        m_theme = environment->current();
+        emit themeChanged();
+        repaint();
+    }
+}
+
+void PaintedItem::componentComplete()
+{
+    QQuickItem::componentComplete();
+    if (!m_themeSet)
+        followEnvironment();
+}
+
+void PaintedItem::setOverflow(const QMarginsF &overflow)
+{
+    if (overflow == m_overflow)
+        return;
+    m_overflow = overflow;
+    placeCanvas();
+    repaint();
+}
+
+void PaintedItem::repaint()
+{
+    m_canvas->update();
+}
+
+void PaintedItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        placeCanvas();
+        repaint();
+    }
+}
+
+void PaintedItem::placeCanvas()
+{
+    const bool drawable = Paint::isDrawableSize(width(), height());
+    m_canvas->setVisible(drawable);
+    if (!drawable)
+        return;
+    const QRectF area = QRectF(0, 0, width(), height()).marginsAdded(m_overflow);
+    m_canvas->setPosition(area.topLeft());
+    m_canvas->setSize(area.size());
+    // Bound the texture: past the limit the canvas is drawn at a lower resolution.
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
+    const qreal pixels = area.width() * ratio * area.height() * ratio;
+    if (pixels > qreal(Paint::maxPicturePixels)) {
+        const qreal shrink = std::sqrt(qreal(Paint::maxPicturePixels) / pixels);
+        m_canvas->setTextureSize(QSize(int(area.width() * shrink), int(area.height() * shrink)));
+    }
+}
+
+QImage PaintedItem::renderImage(qreal devicePixelRatio) const
+{
+    if (!Paint::isDrawableSize(width(), height()) || !std::isfinite(devicePixelRatio) || devicePixelRatio <= 0)
+        return {};
+    const QRectF area = QRectF(0, 0, width(), height()).marginsAdded(m_overflow);
+    const qreal pixels = area.width() * devicePixelRatio * area.height() * devicePixelRatio;
+    if (pixels > qreal(Paint::maxPicturePixels))
+        return {};
+    QImage image(QSize(int(std::ceil(area.width() * devicePixelRatio)), int(std::ceil(area.height() * devicePixelRatio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(devicePixelRatio);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.translate(m_overflow.left(), m_overflow.top());
+    const_cast<PaintedItem *>(this)->paint(painter);
+    return image;
+}
+
+} // namespace kbl

@@ -1,0 +1,78 @@
+#pragma once
+
+// The base of every drawn item: a QQuickItem whose drawing may reach outside its bounds.
+//
+// QQuickPaintedItem clips to its own rectangle, so shadows under a piece would be cut off. A
+// PaintedItem keeps the layout size of its shape and paints through a child canvas that is
+// larger by overflow() on each side. Subclasses implement paint() in item coordinates (0, 0 is
+// the item's top-left corner; the overflow lies at negative coordinates and beyond the size),
+// call setOverflow() when their reach changes and repaint() when a property changes.
+//
+// Items whose size is not drawable (zero, negative, not finite, or 100,000 points and more on a
+// side) draw nothing. The canvas' texture is bounded: a very large item is drawn at a lower
+// resolution rather than into an unbounded image.
+//
+// theme: the look the item draws in. Unless QML or C++ sets it, an item made by QML follows the
+// theme environment (Theme.current); one made in C++ draws minimal and light.
+//
+// Hidden from accessibility, and lets clicks and touches through (it accepts no input).
+
+#include "Theme/AppTheme.h"
+
+#include <QImage>
+#include <QMarginsF>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+class QPainter;
+
+namespace kbl {
+
+class PaintedItem : public QQuickItem {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(kbl::AppTheme theme READ theme WRITE setTheme RESET resetTheme NOTIFY themeChanged FINAL)
+
+public:
+    explicit PaintedItem(QQuickItem *parent = nullptr);
+    ~PaintedItem() override;
+
+    AppTheme theme() const { return m_theme; }
+    void setTheme(const AppTheme &theme);
+    void resetTheme();
+    bool isDark() const { return m_theme.isDark(); }
+
+    QMarginsF overflow() const { return m_overflow; }
+
+    // The item as drawn, overflow included, into an image at the given device pixel ratio; the
+    // item's (0, 0) is at pixel (overflow().left(), overflow().top()) × ratio. Null when the
+    // size is not drawable.
+    QImage renderImage(qreal devicePixelRatio = 1) const;
+
+    // Draws the item's picture with the painter's origin at the item's (0, 0).
+    virtual void paint(QPainter &painter) = 0;
+
+signals:
+    void themeChanged();
+
+protected:
+    void setOverflow(const QMarginsF &overflow);
+    // Schedules a new paint.
+    void repaint();
+
+    void componentComplete() override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    class Canvas;
+    void followEnvironment();
+    void placeCanvas();
+
+    Canvas *m_canvas;
+    AppTheme m_theme;
+    bool m_themeSet = false;
+    QMarginsF m_overflow;
+    QMetaObject::Connection m_environment;
+};
+
+} // namespace kbl

@@ -1,0 +1,208 @@
+#include "Paint/Pictures.h"
+
+#include "Paint/Blur.h"
+#include "Paint/Paths.h"
+
+#include <QMutexLocker>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ranges>
+
+namespace kbl::Paint {
+
+namespace {
+
+QImage transparentImage(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The piece drawn into a layer whose pixel (0, 0) sits at origin, at the scale, moved by offset.
+QImage layerOf(QSize size, QPointF origin, qreal scale, QPointF offset, const std::function<void(QPainter &)> &draw)
+{
+    QImage layer = transparentImage(size);
+    QPainter painter(&layer);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.scale(scale, scale);
+    painter.translate(-origin + offset);
+    draw(painter);
+    return layer;
+}
+
+// The alpha of the layer tinted with color (whose alpha scales it), premultiplied.
+QImage tinted(const QImage &alpha, const QColor &color)
+{
+    QImage out(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb rgb = color.rgba();
+    const int ca = qAlpha(rgb);
+    for (int y = 0; y < alpha.height(); ++y) {
+        const uchar *a = alpha.constScanLine(y);
+        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < alpha.width(); ++x) {
+            const int alphaOut = (a[x] * ca + 127) / 255;
+            o[x] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), alphaOut));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QMarginsF shadowReach(std::span<const Shadow> shadows)
+{
+    QMarginsF reach;
+    for (const Shadow &s : shadows) {
+        if (!s.isVisible() || !std::isfinite(s.radius) || !std::isfinite(s.offset.x()) || !std::isfinite(s.offset.y()))
+            continue;
+        const qreal spread = blurReach(blurSigma(std::max(s.radius, qreal(0)))) + 1; // one point for antialiasing
+        reach.setLeft(std::max(reach.left(), spread - s.offset.x()));
+        reach.setRight(std::max(reach.right(), spread + s.offset.x()));
+        reach.setTop(std::max(reach.top(), spread - s.offset.y()));
+        reach.setBottom(std::max(reach.bottom(), spread + s.offset.y()));
+    }
+    return reach;
+}
+
+Picture renderWithShadows(const QRectF &ink, qreal scale, const std::function<void(QPainter &)> &drawPiece,
+                          std::span<const Shadow> shadows)
+{
+    if (!std::isfinite(ink.x()) || !std::isfinite(ink.y()) || !isDrawableSize(ink.width(), ink.height())
+        || !std::isfinite(scale) || scale <= 0 || scale > 16)
+        return {};
+    const QRectF area = ink.marginsAdded(shadowReach(shadows));
+    const qreal pixels = area.width() * scale * area.height() * scale;
+    if (pixels > qreal(maxPicturePixels))
+        scale *= std::sqrt(qreal(maxPicturePixels) / pixels);
+    // Whole device pixels, so a picture drawn at a whole-pixel position keeps its pixels sharp.
+    const QPointF origin(std::floor(area.left() * scale) / scale, std::floor(area.top() * scale) / scale);
+    const QSize size(std::max(1, int(std::ceil((area.right() - origin.x()) * scale))),
+                     std::max(1, int(std::ceil((area.bottom() - origin.y()) * scale))));
+
+    QImage out = transparentImage(size);
+    {
+        QPainter painter(&out);
+        // Back to front: the last shadow lies lowest.
+        for (const Shadow &s : std::views::reverse(shadows)) {
+            if (!s.isVisible() || !std::isfinite(s.radius) || !std::isfinite(s.offset.x()) || !std::isfinite(s.offset.y()))
+                continue;
+            QImage alpha = layerOf(size, origin, scale, s.offset, drawPiece).convertToFormat(QImage::Format_Alpha8);
+            if (s.radius > 0)
+                blurImage(alpha, blurSigma(s.radius) * scale);
+            painter.drawImage(0, 0, tinted(alpha, s.color));
+        }
+        painter.drawImage(0, 0, layerOf(size, origin, scale, {}, drawPiece));
+    }
+    out.setDevicePixelRatio(scale);
+    return {out, origin};
+}
+
+qreal deviceScale(const QPainter &painter)
+{
+    const QTransform t = painter.deviceTransform();
+    const qreal s = std::sqrt(std::abs(t.determinant()));
+    return std::isfinite(s) && s > 0 ? s : 1;
+}
+
+void drawPicture(QPainter &painter, const Picture &picture)
+{
+    if (!picture.isNull())
+        painter.drawImage(picture.origin, picture.image);
+}
+
+PictureKey &PictureKey::add(qreal value)
+{
+    if (value == 0)
+        value = 0; // one key for +0 and −0
+    m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+    return *this;
+}
+
+PictureKey &PictureKey::add(int value)
+{
+    m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+    return *this;
+}
+
+PictureKey &PictureKey::add(const QColor &color)
+{
+    const QRgba64 rgba = color.isValid() ? color.rgba64() : QRgba64::fromRgba64(0);
+    const quint64 value = rgba;
+    m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+    return *this;
+}
+
+PictureKey &PictureKey::add(const QPainterPath &path)
+{
+    add(int(path.fillRule())).add(path.elementCount());
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        add(int(e.type)).add(e.x).add(e.y);
+    }
+    return *this;
+}
+
+PictureKey &PictureKey::add(QStringView text)
+{
+    add(int(text.size()));
+    m_bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+    return *this;
+}
+
+PictureCache::PictureCache(qint64 maxBytes) : m_pictures(maxBytes) {}
+
+PictureCache &PictureCache::shared()
+{
+    static PictureCache cache;
+    return cache;
+}
+
+Picture PictureCache::picture(const PictureKey &key, const std::function<Picture()> &make)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (const Picture *found = m_pictures.object(key.bytes())) {
+            ++m_hits;
+            return *found;
+        }
+        ++m_misses;
+    }
+    Picture made = make();
+    QMutexLocker lock(&m_mutex);
+    const qsizetype cost = std::max<qsizetype>(1, made.image.sizeInBytes());
+    if (cost <= m_pictures.maxCost())
+        m_pictures.insert(key.bytes(), new Picture(made), cost);
+    return made;
+}
+
+qint64 PictureCache::hits() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_hits;
+}
+
+qint64 PictureCache::misses() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_misses;
+}
+
+int PictureCache::count() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_pictures.count());
+}
+
+void PictureCache::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_pictures.clear();
+    m_hits = 0;
+    m_misses = 0;
+}
+
+} // namespace kbl::Paint

@@ -1,0 +1,214 @@
+// Strokes, the blur, pictures with shadows and their cache.
+
+#include "Paint/Blur.h"
+#include "Paint/Paths.h"
+#include "Paint/Pictures.h"
+#include "Paint/Strokes.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <cmath>
+#include <limits>
+
+using namespace kbl::Paint;
+
+namespace {
+
+QImage canvas(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+int alphaAt(const QImage &image, int x, int y)
+{
+    return qAlpha(image.pixel(x, y));
+}
+
+} // namespace
+
+TEST(StrokeStyle, DashesAreInPoints)
+{
+    struct Case {
+        qreal width, dash, gap;
+    };
+    for (const Case &c : {Case{2, 6, 4}, Case{1, 6, 4}, Case{4, 8, 4}}) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width);
+        QImage image = canvas(60, 10);
+        QPainter painter(&image);
+        QPainterPath line;
+        line.moveTo(0, 5);
+        line.lineTo(60, 5);
+        StrokeStyle style = StrokeStyle::plain(c.width);
+        style.dash = c.dash;
+        style.gap = c.gap;
+        painter.strokePath(line, style.pen(Qt::black));
+        painter.end();
+        const qreal period = c.dash + c.gap;
+        for (int x = 0; x < 60; ++x) {
+            const qreal at = std::fmod(x + 0.5, period);
+            EXPECT_EQ(alphaAt(image, x, 5) > 128, at < c.dash) << "x " << x;
+        }
+    }
+}
+
+TEST(StrokeStyle, SolidWithoutAPositiveDashAndGap)
+{
+    for (auto [dash, gap] : {std::pair<qreal, qreal>{0, 0}, {6, 0}, {0, 4}, {std::nan(""), 4}}) {
+        StrokeStyle style = StrokeStyle::roundDashed(2, dash, gap);
+        EXPECT_FALSE(style.isDashed());
+        EXPECT_EQ(style.pen(Qt::black).style(), Qt::SolidLine);
+    }
+}
+
+TEST(StrokeStyle, HardShadowLiesUnderTheStroke)
+{
+    QImage image = canvas(40, 20);
+    QPainter painter(&image);
+    QPainterPath line;
+    line.moveTo(0, 5);
+    line.lineTo(40, 5);
+    strokeWithHardShadow(painter, line, StrokeStyle::plain(2), QColor(255, 255, 255), QColor(0, 0, 0, 100), {0, 4});
+    painter.end();
+    EXPECT_EQ(image.pixelColor(20, 5), QColor(255, 255, 255));
+    EXPECT_EQ(alphaAt(image, 20, 9), 100);
+    EXPECT_EQ(alphaAt(image, 20, 13), 0);
+}
+
+TEST(Blur, SpreadsLikeAGaussianOfTheGivenDeviation)
+{
+    for (const qreal sigma : {1.0, 2.0, 4.0, 12.0}) {
+        SCOPED_TRACE(sigma);
+        for (const QImage::Format format : {QImage::Format_Alpha8, QImage::Format_ARGB32_Premultiplied}) {
+            const int half = int(std::ceil(sigma)); // a solid block of side n = 2 half + 1
+            const int n = 2 * half + 1;
+            const double blockVariance = (double(n) * n - 1) / 12;
+            const int size = int(8 * sigma) * 2 + n + 16;
+            QImage image(size, size, format);
+            image.fill(Qt::transparent);
+            const int c = size / 2;
+            for (int y = c - half; y <= c + half; ++y)
+                for (int x = c - half; x <= c + half; ++x)
+                    image.setPixelColor(x, y, QColor(0, 0, 0, 255));
+            blurImage(image, sigma);
+            double total = 0, variance = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const int a = alphaAt(image, x, y);
+                    total += a;
+                    variance += a * double(x - c) * (x - c);
+                }
+            EXPECT_NEAR(total, n * n * 255, n * n * 255 * 0.02); // nothing lost, nothing made
+            EXPECT_NEAR(std::sqrt(variance / total), std::sqrt(sigma * sigma + blockVariance), 0.05 * sigma + 0.1);
+            // Symmetric about the block.
+            EXPECT_EQ(alphaAt(image, c - 3, c), alphaAt(image, c + 3, c));
+            EXPECT_EQ(alphaAt(image, c, c - 3), alphaAt(image, c, c + 3));
+        }
+    }
+}
+
+TEST(Blur, KeepsPremultipliedColoursValid)
+{
+    QImage image = canvas(30, 30);
+    QPainter(&image).fillRect(QRect(10, 10, 10, 10), QColor(200, 120, 40, 180));
+    blurImage(image, 3);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const QRgb p = image.pixel(x, y);
+            EXPECT_LE(qRed(p), 255);
+            const QRgb raw = reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
+            EXPECT_LE(qRed(raw), qAlpha(raw));
+            EXPECT_LE(qGreen(raw), qAlpha(raw));
+            EXPECT_LE(qBlue(raw), qAlpha(raw));
+        }
+    const QImage before = image;
+    for (const qreal tiny : {0.0, 0.05, -3.0, std::numeric_limits<qreal>::quiet_NaN()}) {
+        blurImage(image, tiny);
+        EXPECT_EQ(image, before);
+    }
+}
+
+namespace {
+
+// A 20 × 10 block at (0, 0) in ink.
+const auto drawBlock = [](QPainter &p) { p.fillRect(QRectF(0, 0, 20, 10), QColor(255, 0, 0)); };
+
+QColor at(const Picture &picture, QPointF logical)
+{
+    const QPointF px = (logical - picture.origin) * picture.image.devicePixelRatio();
+    return picture.image.pixelColor(px.toPoint());
+}
+
+} // namespace
+
+TEST(RenderWithShadows, ShadowsLieUnderThePieceAtTheirOffsets)
+{
+    const Shadow hard{QColor(0, 0, 0, 128), 0, {0, 3}};
+    const Shadow soft{QColor(0, 0, 0, 60), 4, {1, 4}};
+    const Shadow off{QColor(0, 0, 0, 0), 12, {2, 8}};
+    const Shadow shadows[] = {hard, soft, off};
+    for (const qreal scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        const Picture picture = renderWithShadows({0, 0, 20, 10}, scale, drawBlock, shadows);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.image.devicePixelRatio(), scale);
+        // The soft shadow's reach (3 × 4 + 1), moved by its offset; the hidden one adds nothing.
+        EXPECT_LE(picture.rect().left(), -12);
+        EXPECT_GE(picture.rect().bottom(), 10 + 17);
+        EXPECT_LT(picture.rect().bottom(), 10 + 19);
+        EXPECT_EQ(at(picture, {10, 5}), QColor(255, 0, 0));       // the piece on top
+        EXPECT_NEAR(at(picture, {10, 11.5}).alpha(), 128 + (255 - 128) * 0.2, 25); // hard over soft
+        EXPECT_GT(at(picture, {10, 16}).alpha(), 5);                // only the soft one reaches here
+        EXPECT_LT(at(picture, {10, 16}).alpha(), 60);
+        EXPECT_EQ(at(picture, {10, -5}).alpha(), 0);                // above: nothing
+    }
+}
+
+TEST(RenderWithShadows, BadInputGivesNothingOrABoundedImage)
+{
+    const qreal nan = std::numeric_limits<qreal>::quiet_NaN();
+    for (const QRectF &bad : {QRectF(0, 0, 0, 10), QRectF(0, 0, -1, 10), QRectF(0, 0, nan, 10), QRectF(nan, 0, 5, 5),
+                              QRectF(0, 0, 100000, 10)})
+        EXPECT_TRUE(renderWithShadows(bad, 1, drawBlock, {}).isNull());
+    for (const qreal badScale : {0.0, -1.0, nan, 1000.0})
+        EXPECT_TRUE(renderWithShadows({0, 0, 20, 10}, badScale, drawBlock, {}).isNull());
+    const Picture big = renderWithShadows({0, 0, 90000, 90000}, 2, drawBlock, {});
+    ASSERT_FALSE(big.isNull());
+    EXPECT_LE(qint64(big.image.width()) * big.image.height(), maxPicturePixels * 101 / 100);
+    EXPECT_NEAR(big.rect().width(), 90000, 1);
+}
+
+TEST(PictureCache, KeepsPicturesByKey)
+{
+    PictureCache cache(1 << 20);
+    int made = 0;
+    auto make = [&] {
+        ++made;
+        return renderWithShadows({0, 0, 20, 10}, 1, drawBlock, {});
+    };
+    const PictureKey a = PictureKey("block").add(QSizeF(20, 10)).add(1.0).add(QColor(255, 0, 0));
+    const PictureKey b = PictureKey("block").add(QSizeF(20, 10)).add(2.0).add(QColor(255, 0, 0));
+    cache.picture(a, make);
+    cache.picture(a, make);
+    cache.picture(b, make);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(cache.hits(), 1);
+    EXPECT_EQ(cache.misses(), 2);
+    EXPECT_EQ(cache.count(), 2);
+    // −0 and +0 are one key; a path is keyed by its points.
+    EXPECT_EQ(PictureKey("x").add(0.0).bytes(), PictureKey("x").add(-0.0).bytes());
+    EXPECT_NE(PictureKey("x").add(capsule({0, 0, 10, 4})).bytes(), PictureKey("x").add(capsule({0, 0, 10, 5})).bytes());
+    EXPECT_NE(PictureKey("x").add(QColor(0, 0, 0, 10)).bytes(), PictureKey("x").add(QColor(0, 0, 0, 11)).bytes());
+
+    // A picture larger than the whole budget is drawn but not kept.
+    PictureCache tiny(100);
+    tiny.picture(a, make);
+    tiny.picture(a, make);
+    EXPECT_EQ(made, 4);
+    EXPECT_EQ(tiny.count(), 0);
+    cache.clear();
+    EXPECT_EQ(cache.count(), 0);
+    EXPECT_EQ(cache.hits(), 0);
+}
