@@ -19,10 +19,13 @@ PhotosChangeWatcher::PhotosChangeWatcher(std::function<void()> onChange, photos:
     m_state->onChange = std::move(onChange);
     m_state->clock = &clock;
     m_store.registerChangeObserver(this);
+    if (m_store.isOpen())
+        m_outside = std::make_unique<photos::CatalogueWatch>(m_store.catalogueFile(), [this] { photoLibraryDidChange({}); });
 }
 
 PhotosChangeWatcher::~PhotosChangeWatcher()
 {
+    m_outside.reset();
     m_store.unregisterChangeObserver(this); // waits for a notification in progress
     m_state.reset();
 }

@@ -11,7 +11,7 @@ namespace kbl::photos::detail {
 
 namespace {
 
-constexpr int schemaVersion = 1;
+constexpr int schemaVersion = 2;
 constexpr qsizetype chunkSize = 400; // well below SQLite's limit on bound parameters
 
 const char *const schema[] = {
@@ -49,6 +49,9 @@ const char *const schema[] = {
     " PRIMARY KEY (album_id, asset_id))",
     "CREATE TABLE IF NOT EXISTS access (client TEXT PRIMARY KEY NOT NULL, status INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS selection (asset_id TEXT PRIMARY KEY NOT NULL)",
+    // One row: the count of changes stored so far, by any process.
+    "CREATE TABLE IF NOT EXISTS changes (id INTEGER PRIMARY KEY CHECK (id = 1), sequence INTEGER NOT NULL)",
+    "INSERT OR IGNORE INTO changes (id, sequence) VALUES (1, 0)",
 };
 
 const QString assetColumns = QStringLiteral(
@@ -181,6 +184,21 @@ bool Catalogue::createSchema()
         return fail(error);
     }
     return commit();
+}
+
+std::optional<qint64> Catalogue::changeSequence()
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT sequence FROM changes WHERE id = 1")) || !q.next()) {
+        fail(q.lastError().text());
+        return std::nullopt;
+    }
+    return q.value(0).toLongLong();
+}
+
+bool Catalogue::noteChange()
+{
+    return write(QStringLiteral("UPDATE changes SET sequence = sequence + 1 WHERE id = 1"), {});
 }
 
 bool Catalogue::begin()

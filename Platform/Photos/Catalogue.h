@@ -37,6 +37,7 @@ public:
     bool isOpen() const { return m_open; }
     QString lastError() const { return m_error; }
 
+    // Makes the tables, or adds what an older library lacks.
     bool createSchema();
     bool begin();
     bool commit();
@@ -59,6 +60,10 @@ public:
     std::optional<Album> album(const QString &identifier);
     bool insertAlbum(const Album &album);
     bool addToAlbum(const QString &album, const QString &asset);
+
+    // Grows by one in every transaction that stores a change, whichever process makes it.
+    std::optional<qint64> changeSequence();
+    bool noteChange();
 
     // None when never set.
     std::optional<int> authorization();

@@ -156,7 +156,7 @@ PhotoStore::PhotoStore(QString root, Options options)
     m_canonicalRoot = info.canonicalFilePath();
     {
         QMutexLocker locker(&m_catalogueLock);
-        Catalogue catalogue(m_root + QStringLiteral("/library.sqlite"));
+        Catalogue catalogue(catalogueFile());
         if (!catalogue.isOpen() || !catalogue.createSchema()) {
             m_openError = lowerFirst(catalogue.lastError());
             return;
@@ -211,7 +211,7 @@ AuthorizationStatus PhotoStore::authorizationStatus() const
     if (!m_open)
         return AuthorizationStatus::notDetermined;
     QMutexLocker locker(&m_catalogueLock);
-    Catalogue catalogue(m_root + QStringLiteral("/library.sqlite"));
+    Catalogue catalogue(catalogueFile());
     return AuthorizationStatus(catalogue.authorization().value_or(int(AuthorizationStatus::notDetermined)));
 }
 
@@ -250,8 +250,8 @@ bool PhotoStore::setAuthorization(AuthorizationStatus status, const QStringList 
             chosen << id;
     {
         QMutexLocker locker(&m_catalogueLock);
-        Catalogue catalogue(m_root + QStringLiteral("/library.sqlite"));
-        if (!catalogue.begin() || !catalogue.setAuthorization(int(status), chosen)) {
+        Catalogue catalogue(catalogueFile());
+        if (!catalogue.begin() || !catalogue.setAuthorization(int(status), chosen) || !catalogue.noteChange()) {
             catalogue.rollback();
             return false;
         }
@@ -269,7 +269,7 @@ QList<Asset> PhotoStore::fetchVideoAssets() const
     if (!m_open)
         return {};
     QMutexLocker locker(&m_catalogueLock);
-    Catalogue catalogue(m_root + QStringLiteral("/library.sqlite"));
+    Catalogue catalogue(catalogueFile());
     const AuthorizationStatus access = status(catalogue);
     if (!canSee(access))
         return {};
@@ -284,7 +284,7 @@ qint64 PhotoStore::fetchVideoAssetCount() const
     if (!m_open)
         return 0;
     QMutexLocker locker(&m_catalogueLock);
-    Catalogue catalogue(m_root + QStringLiteral("/library.sqlite"));
+    Catalogue catalogue(catalogueFile());
     const AuthorizationStatus access = status(catalogue);
     if (!canSee(access))
         return 0;
@@ -305,7 +305,7 @@ QList<Asset> PhotoStore::fetchAssets(const QStringList &localIdentifiers) const
     QList<Asset> found;
     {
         QMutexLocker locker(&m_catalogueLock);
-        Catalogue catalogue(m_root + QStringLiteral("/library.sqlite"));
+        Catalogue catalogue(catalogueFile());
         const AuthorizationStatus access = status(catalogue);
         if (!canSee(access))
             return {};
@@ -337,7 +337,7 @@ QList<Album> PhotoStore::albumsContaining(const QString &localIdentifier) const
     if (!m_open || !detail::isIdentifier(localIdentifier))
         return {};
     QMutexLocker locker(&m_catalogueLock);
-    Catalogue catalogue(m_root + QStringLiteral("/library.sqlite"));
+    Catalogue catalogue(catalogueFile());
     if (!canSee(status(catalogue)))
         return {};
     return catalogue.albums(localIdentifier).value_or(QList<Album>());
@@ -348,7 +348,7 @@ QList<Album> PhotoStore::albums() const
     if (!m_open)
         return {};
     QMutexLocker locker(&m_catalogueLock);
-    Catalogue catalogue(m_root + QStringLiteral("/library.sqlite"));
+    Catalogue catalogue(catalogueFile());
     if (!canSee(status(catalogue)))
         return {};
     return catalogue.albums(std::nullopt).value_or(QList<Album>());
@@ -378,7 +378,7 @@ std::optional<QString> PhotoStore::dataFile(const Resource &resource, bool netwo
     std::optional<StoredResource> stored;
     {
         QMutexLocker locker(&m_catalogueLock);
-        Catalogue catalogue(m_root + QStringLiteral("/library.sqlite"));
+        Catalogue catalogue(catalogueFile());
         stored = catalogue.resource(resource.assetIdentifier, resource.index);
     }
     if (!stored || (!stored->resource.locallyAvailable.value_or(true) && !networkAccessAllowed))
@@ -402,7 +402,7 @@ std::optional<PhotosError> PhotoStore::writeData(const Resource &resource, const
     std::optional<StoredResource> stored;
     if (detail::isIdentifier(resource.assetIdentifier)) {
         QMutexLocker locker(&m_catalogueLock);
-        Catalogue catalogue(m_root + QStringLiteral("/library.sqlite"));
+        Catalogue catalogue(catalogueFile());
         stored = catalogue.resource(resource.assetIdentifier, resource.index);
     }
     if (!stored)
@@ -620,7 +620,7 @@ std::optional<PhotosError> PhotoStore::commit(ChangeRequests &changes, ChangeDet
     std::optional<PhotosError> error;
     {
         QMutexLocker locker(&m_catalogueLock);
-        Catalogue catalogue(m_root + QStringLiteral("/library.sqlite"));
+        Catalogue catalogue(catalogueFile());
         auto failed = [&](int code, const QString &text) {
             catalogue.rollback();
             error = PhotosError::make(code, text);
@@ -677,6 +677,8 @@ std::optional<PhotosError> PhotoStore::commit(ChangeRequests &changes, ChangeDet
         if (!error && isApplication() && status(catalogue) == AuthorizationStatus::limited
             && !catalogue.addToSelection(newIds))
             failed(ErrorCode::storageFailed, lowerFirst(catalogue.lastError()));
+        if (!error && !catalogue.noteChange())
+            failed(ErrorCode::storageFailed, lowerFirst(catalogue.lastError()));
         if (!error && !catalogue.commit())
             error = PhotosError::make(ErrorCode::storageFailed, lowerFirst(catalogue.lastError()));
         if (!error)
@@ -694,7 +696,7 @@ QList<Asset> PhotoStore::deletedAssets() const
     if (!m_open || isApplication())
         return {};
     QMutexLocker locker(&m_catalogueLock);
-    Catalogue catalogue(m_root + QStringLiteral("/library.sqlite"));
+    Catalogue catalogue(catalogueFile());
     detail::AssetFilter filter;
     filter.deleted = true;
     return catalogue.assets(filter).value_or(QList<Asset>());
@@ -707,11 +709,11 @@ int PhotoStore::restore(const QStringList &localIdentifiers)
     QStringList restored;
     {
         QMutexLocker locker(&m_catalogueLock);
-        Catalogue catalogue(m_root + QStringLiteral("/library.sqlite"));
+        Catalogue catalogue(catalogueFile());
         if (!catalogue.begin())
             return 0;
         const auto done = catalogue.restore(localIdentifiers);
-        if (!done || !catalogue.commit()) {
+        if (!done || (!done->isEmpty() && !catalogue.noteChange()) || !catalogue.commit()) {
             catalogue.rollback();
             return 0;
         }
@@ -729,14 +731,14 @@ int PhotoStore::purge(bool everything)
     QStringList purged;
     {
         QMutexLocker locker(&m_catalogueLock);
-        Catalogue catalogue(m_root + QStringLiteral("/library.sqlite"));
+        Catalogue catalogue(catalogueFile());
         std::optional<qint64> cutoff;
         if (!everything)
             cutoff = now().addDays(-keepDeletedDays).toMSecsSinceEpoch();
         const auto due = catalogue.deletedIdentifiers(cutoff);
         if (!due || due->isEmpty() || !catalogue.begin())
             return 0;
-        if (!catalogue.removeAssets(*due) || !catalogue.commit()) {
+        if (!catalogue.removeAssets(*due) || !catalogue.noteChange() || !catalogue.commit()) {
             catalogue.rollback();
             return 0;
         }
@@ -764,6 +766,15 @@ void PhotoStore::removeAssetFiles(const QString &identifier) const
 }
 
 // --- Observers ---
+
+std::optional<qint64> PhotoStore::changeSequence() const
+{
+    if (!m_open)
+        return std::nullopt;
+    QMutexLocker locker(&m_catalogueLock);
+    Catalogue catalogue(catalogueFile());
+    return catalogue.changeSequence();
+}
 
 void PhotoStore::registerChangeObserver(ChangeObserver *observer)
 {

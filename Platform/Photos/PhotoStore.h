@@ -142,11 +142,16 @@ public:
     int purge(bool everything = false);
 
     // --- Observers ---
-    // Told of every change made through any store object of this library in this process;
-    // changes made by other processes are not seen.
+    // Told of every change made through any store object of this library in this process.
+    // Changes of other processes show in the change sequence (see CatalogueWatch).
     void registerChangeObserver(ChangeObserver *observer);
     // Returns once no notification of this observer is running.
     void unregisterChangeObserver(ChangeObserver *observer);
+
+    // Grows with every change stored in this library by any process; none when unreadable.
+    std::optional<qint64> changeSequence() const;
+    // The catalogue file; its write-ahead journal is this name with "-wal" appended.
+    QString catalogueFile() const { return m_root + QStringLiteral("/library.sqlite"); }
 
     // The file of a catalogue path when it exists inside the library folder (links resolved);
     // none for anything else.

@@ -1,5 +1,5 @@
 // The stand-in store itself: catalogue paths that leave the library, Recently Deleted, changes
-// that fail as a whole, and use from several threads.
+// that fail as a whole, the change sequence, and use from several threads.
 
 #include "PhotosFixture.h"
 
@@ -121,6 +121,66 @@ TEST_F(PhotoStoreTest, ApplicationWithoutAccessChangesNothing)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, photos::ErrorCode::notAuthorized);
     EXPECT_TRUE(owner->albums().isEmpty());
+}
+
+// Every stored change moves the sequence by one, whichever store or process stores it; reads,
+// empty changes and changes that are declined or fail leave it.
+TEST_F(PhotoStoreTest, EveryStoredChangeMovesTheSequence)
+{
+    const QString kept = add({});
+    const QString gone = add({});
+    bool answer = false;
+    store->setDeletionPrompt([&answer](QList<Asset>) -> QCoro::Task<bool> { co_return answer; });
+    const auto removeThroughTheApplication = [&](const QString &id) {
+        return QCoro::waitFor(store->performChanges([&](photos::ChangeRequests &changes) { changes.deleteAssets({asset(id)}); }));
+    };
+    const struct {
+        const char *what;
+        std::function<void()> act;
+        qint64 moves;
+    } cases[] = {
+        {"a new video", [&] { add({}); }, 1},
+        {"a new album", [&] { addAlbum(QStringLiteral("Trips")); }, 1},
+        {"a change of access", [&] { owner->setAuthorization(photos::AuthorizationStatus::limited, {kept, gone}); }, 1},
+        {"reading", [&] { store->fetchVideoAssets(); owner->albums(); store->changeSequence(); }, 0},
+        {"an empty change", [&] { QCoro::waitFor(store->performChanges([](photos::ChangeRequests &) {})); }, 0},
+        {"a deletion the user declined", [&] { EXPECT_TRUE(removeThroughTheApplication(gone)); }, 0},
+        {"a deletion the user allowed",
+         [&] {
+             answer = true;
+             EXPECT_FALSE(removeThroughTheApplication(gone));
+         },
+         1},
+        {"restoring nothing", [&] { EXPECT_EQ(owner->restore({kept}), 0); }, 0},
+        {"restoring", [&] { EXPECT_EQ(owner->restore({gone}), 1); }, 1},
+        {"purging nothing", [&] { EXPECT_EQ(owner->purge(true), 0); }, 0},
+        {"an import by another process", [&] { import({clip()}); }, 1},
+        {"a listing by another process", [&] { EXPECT_EQ(tool({QStringLiteral("list")}).code, 0); }, 0},
+    };
+    for (const auto &c : cases) {
+        const auto before = store->changeSequence();
+        ASSERT_TRUE(before) << c.what;
+        c.act();
+        EXPECT_EQ(store->changeSequence(), *before + c.moves) << c.what;
+        EXPECT_EQ(owner->changeSequence(), store->changeSequence()) << c.what;
+    }
+}
+
+TEST_F(PhotoStoreTest, ALibraryFromBeforeTheSequenceGainsIt)
+{
+    const QString id = add({});
+    store.reset();
+    owner.reset();
+    library.reset();
+    sql(QStringLiteral("DROP TABLE changes"));
+    sql(QStringLiteral("PRAGMA user_version = 1"));
+
+    openStores();
+    ASSERT_TRUE(store->isOpen()) << store->openError().toStdString();
+    EXPECT_EQ(store->changeSequence(), 0);
+    EXPECT_EQ(asset(id).localIdentifier, id);
+    add({});
+    EXPECT_EQ(store->changeSequence(), 1);
 }
 
 TEST_F(PhotoStoreTest, SeveralThreadsAddAndFetchAtOnce)

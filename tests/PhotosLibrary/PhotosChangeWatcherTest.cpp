@@ -99,5 +99,37 @@ TEST_F(PhotosWatcher, ChangesThroughTheStoreAreWatched)
     }
 }
 
+// Another process (the kobalin-photos tool) changes the library: its changes are seen through
+// the catalogue's files, and only those that moved the change sequence count.
+TEST_F(PhotosWatcher, ChangesOfOtherProcessesAreWatched)
+{
+    auto watcher = makeWatcher();
+    const auto spin = [](double seconds) { spinUntil([] { return false; }, seconds); };
+
+    // Reading opens the catalogue and touches its files, but changes nothing.
+    ASSERT_EQ(tool({QStringLiteral("list")}).code, 0);
+    spin(0.5);
+    clock.advance(2);
+    EXPECT_EQ(calls, 0);
+
+    // A burst of changes: one call a second after the first was seen.
+    import({clip()});
+    ASSERT_TRUE(spinUntil([&] { return clock.pendingEvents() > 0; }, 30));
+    import({clip(), QStringLiteral("--album"), QStringLiteral("Trips")});
+    spin(0.5);
+    clock.advance(0.9);
+    EXPECT_EQ(calls, 0);
+    clock.advance(0.2);
+    EXPECT_EQ(calls, 1);
+    clock.advance(5);
+    EXPECT_EQ(calls, 1);
+
+    // A later change is a new burst.
+    ASSERT_EQ(tool({QStringLiteral("access"), QStringLiteral("denied")}).code, 0);
+    ASSERT_TRUE(spinUntil([&] { return clock.pendingEvents() > 0; }, 30));
+    clock.advance(1.1);
+    EXPECT_EQ(calls, 2);
+}
+
 } // namespace
 } // namespace kbl::testing

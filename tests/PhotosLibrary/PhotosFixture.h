@@ -3,8 +3,8 @@
 #include "../support/AwaitTask.h"
 
 // A real photo store in a temporary folder: the application's view (with full access unless a
-// test changes it), the owner's view for filling it, tiny clips to put in, and direct SQL for
-// catalogues that went wrong.
+// test changes it), the owner's view for filling it, tiny clips to put in, direct SQL for
+// catalogues that went wrong, and the kobalin-photos command run as a process of its own.
 
 #include "MediaFixtures.h"
 #include "Photos/PhotoStore.h"
@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -100,6 +101,30 @@ protected:
         }));
         EXPECT_FALSE(error) << error->localizedDescription.toStdString();
         return id;
+    }
+
+    struct ToolResult {
+        int code = -1;
+        QString out;
+        QString err;
+    };
+
+    ToolResult tool(const QStringList &args, const QString &library = {})
+    {
+        QProcess process;
+        process.start(QStringLiteral(KBL_PHOTOS_TOOL),
+                      QStringList{QStringLiteral("--library"), library.isEmpty() ? root() : library} + args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // Imports through the tool; answers the new identifier.
+    QString import(const QStringList &args)
+    {
+        const ToolResult r = tool(QStringList{QStringLiteral("import")} + args);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        return r.out.trimmed();
     }
 
     QString addAlbum(const QString &title, bool acceptsContent = true)

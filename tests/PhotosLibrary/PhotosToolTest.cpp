@@ -2,8 +2,6 @@
 
 #include "PhotosFixture.h"
 
-#include <QProcess>
-
 namespace kbl::testing {
 namespace {
 
@@ -11,29 +9,6 @@ using photos::Asset;
 
 class PhotosTool : public PhotosFixture {
 protected:
-    struct Result {
-        int code = -1;
-        QString out;
-        QString err;
-    };
-
-    Result tool(const QStringList &args, const QString &library = {})
-    {
-        QProcess process;
-        process.start(QStringLiteral(KBL_PHOTOS_TOOL),
-                      QStringList{QStringLiteral("--library"), library.isEmpty() ? root() : library} + args);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-    }
-
-    QString import(const QStringList &args)
-    {
-        const Result r = tool(QStringList{QStringLiteral("import")} + args);
-        EXPECT_EQ(r.code, 0) << r.err.toStdString();
-        return r.out.trimmed();
-    }
-
     void removeThroughTheApplication(const QString &id)
     {
         store->setDeletionPrompt([](QList<Asset>) -> QCoro::Task<bool> { co_return true; });
@@ -105,7 +80,7 @@ TEST_F(PhotosTool, ListRestoreAndPurge)
     const QString kept = import({clip(), "--name", "IMG_1.MOV", "--favorite", "--album", "Trips"});
     const QString gone = import({clip(), "--name", "IMG_2.MOV", "--date", "2024-01-02T03:04:05Z"});
 
-    const Result listed = tool({"list"});
+    const ToolResult listed = tool({"list"});
     ASSERT_EQ(listed.code, 0);
     const QStringList lines = listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
@@ -116,11 +91,11 @@ TEST_F(PhotosTool, ListRestoreAndPurge)
 
     removeThroughTheApplication(gone);
     EXPECT_EQ(tool({"list"}).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 1);
-    const Result deleted = tool({"list", "--deleted"});
+    const ToolResult deleted = tool({"list", "--deleted"});
     ASSERT_EQ(deleted.code, 0);
     EXPECT_TRUE(deleted.out.startsWith(gone + QLatin1Char('\t'))) << deleted.out.toStdString();
 
-    const Result restored = tool({"restore", gone, "00000000-0000-0000-0000-000000000000"});
+    const ToolResult restored = tool({"restore", gone, "00000000-0000-0000-0000-000000000000"});
     EXPECT_EQ(restored.code, 1); // one of them was not in Recently Deleted
     EXPECT_EQ(restored.out.trimmed(), QStringLiteral("restored 1"));
     EXPECT_TRUE(store->fetchAsset(gone));
@@ -169,14 +144,14 @@ TEST_F(PhotosTool, RefusesBadInputAndChangesNothing)
         {{"restore"}, 2, "restore needs at least one ID"},
     };
     for (const auto &c : cases) {
-        const Result r = tool(c.args);
+        const ToolResult r = tool(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
     }
     EXPECT_EQ(owner->fetchVideoAssetCount(), 0);
     EXPECT_TRUE(QDir(root() + QStringLiteral("/originals")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 
-    const Result unopenable = tool({"list"}, text + QStringLiteral("/library"));
+    const ToolResult unopenable = tool({"list"}, text + QStringLiteral("/library"));
     EXPECT_EQ(unopenable.code, 1);
     EXPECT_TRUE(unopenable.err.contains("couldn't be opened")) << unopenable.err.toStdString();
 }
