@@ -50,10 +50,25 @@ ConversionEngine::ConversionEngine(LibraryRouter *router, QueueStore *store, Ite
 
 ConversionEngine::~ConversionEngine()
 {
+    // The processor uses the library and itself until its task ends, and both belong to whoever
+    // owns this engine: stop it and wait for it, telling nobody anything meanwhile.
+    m_tearingDown = true;
+    blockSignals(true);
+    onFinished = nullptr;
+    onRunningChanged = nullptr;
+    onItemFinished = nullptr;
     if (m_loopTask)
         m_loopTask->cancel();
     if (m_control)
         m_control->cancel();
+    waitForProcessor();
+}
+
+void ConversionEngine::waitForProcessor()
+{
+    // Without an application nothing resumes the processor's task, so nothing would use them.
+    while (m_processing && QCoreApplication::instance())
+        m_clock->waitUntil([this] { return !m_processing; }, 60);
 }
 
 // ---- Observed fields -------------------------------------------------------------------------
@@ -361,10 +376,8 @@ void ConversionEngine::stopForQuit()
         m_control->cancel();
     if (m_loopTask)
         m_loopTask->cancel();
-    // Let the stopped conversion report back, so a video that was saved meanwhile is recorded as
-    // done and no conversion thread outlives the engine.
-    if (m_processing)
-        m_clock->waitUntil([this] { return !m_processing; }, quitWaitSeconds);
+    // The stopped conversion reports back first, so a video saved meanwhile is recorded as done.
+    waitForProcessor();
     tickActive(false);
     if (m_batch) {
         for (QueueItem &item : m_batch->items)
@@ -394,6 +407,11 @@ qint64 ConversionEngine::freeSpaceFor(const QueueItem &item) const
 QCoro::Task<> ConversionEngine::runLoop(std::shared_ptr<TaskToken> token)
 {
     QPointer<ConversionEngine> self(this);
+    // The first pass begins on the clock's next turn, once the command that started the loop has
+    // returned: until then the batch reads as its command left it.
+    co_await TaskToken::sleep(token, *m_clock, 0);
+    if (!self || token->isCancelled())
+        co_return;
     evaluateBlock();
     while (true) {
         if (!self || token->isCancelled() || !m_batch)
@@ -542,7 +560,7 @@ QCoro::Task<> ConversionEngine::watch(std::shared_ptr<TaskToken> token)
     QPointer<ConversionEngine> self(this);
     while (!token->isCancelled()) {
         co_await TaskToken::sleep(token, *m_clock, watcherPeriod);
-        if (!self)
+        if (!self || m_tearingDown)
             co_return;
         evaluateBlock();
     }
@@ -597,6 +615,8 @@ QCoro::Task<bool> ConversionEngine::process(qsizetype index)
         co_return false;
     m_processing = false;
     watcher->cancel();
+    if (m_tearingDown)
+        co_return false;
     m_control.reset();
     const bool unexpected = result.as<ProcessResult::Interrupted>() && !control->isCancelled();
 

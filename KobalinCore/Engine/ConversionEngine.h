@@ -98,15 +98,12 @@ public:
     void pause();
     void resume();
     void closeBatch();
-    // Stops the conversion in progress (waiting a few seconds for it) and saves a batch the next
+    // Stops the conversion in progress, waits for the processor to end, and saves a batch the next
     // launch can resume.
     void stopForQuit();
     // Asks each library to clear its done originals; answers how many were cleared. One clearing
     // at a time: a call while another runs answers 0 at once.
     QCoro::Task<qsizetype> clearOriginals();
-
-    // How long stopForQuit() waits for the conversion in progress to give up.
-    double quitWaitSeconds = 5;
 
 Q_SIGNALS:
     void batchChanged();
@@ -138,6 +135,8 @@ private:
     QCoro::Task<> watch(std::shared_ptr<TaskToken> token);
     qint64 freeSpaceFor(const QueueItem &item) const;
     void removeAllWorkFiles();
+    // Lets the event loop run until the processor has ended; a cancelled one ends soon.
+    void waitForProcessor();
 
     LibraryRouter *m_router;
     QueueStore *m_store;
@@ -163,8 +162,9 @@ private:
     double m_workSinceRest = 0;
     std::optional<double> m_lastWorkTick;
 
-    bool m_processing = false;  // a process() is between starting its work and writing the result
+    bool m_processing = false;  // the processor is working on an item
     bool m_clearing = false;    // a clearOriginals() is in flight
+    bool m_tearingDown = false; // the destructor runs: nothing more is changed or told
 };
 
 } // namespace kbl

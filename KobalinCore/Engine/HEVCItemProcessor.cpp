@@ -51,6 +51,10 @@ QCoro::Task<ProcessResult> HEVCItemProcessor::process(QueueItem item, Conversion
     }
 
     auto probed = co_await VideoProbe::probe(source.url());
+    if (control->isCancelled()) {
+        source.cleanup();
+        co_return ProcessResult::interrupted();
+    }
     if (!probed) {
         source.cleanup();
         co_return ProcessResult::kept(probed.error().errorDescription(), false, watch.seconds());
@@ -72,6 +76,13 @@ QCoro::Task<ProcessResult> HEVCItemProcessor::process(QueueItem item, Conversion
         QFile::remove(work);
         source.cleanup();
     };
+    // A cancel stops every step that is still to come, the check and the save too.
+    const auto stopped = [&] {
+        if (!control->isCancelled())
+            return false;
+        dropWork();
+        return true;
+    };
 
     ConversionJob job;
     job.source = source.url();
@@ -90,8 +101,14 @@ QCoro::Task<ProcessResult> HEVCItemProcessor::process(QueueItem item, Conversion
         co_return ProcessResult::kept(converted.error().reason(), false, watch.seconds());
     }
 
+    if (stopped())
+        co_return ProcessResult::interrupted();
     const SourceExpectation expected = co_await Verifier::expectation(source.url(), facts, settings.shrink4K);
+    if (stopped())
+        co_return ProcessResult::interrupted();
     const OutputFacts measured = co_await Verifier::measure(work);
+    if (stopped())
+        co_return ProcessResult::interrupted();
     const VerificationOutcome outcome = Verifier::evaluate(expected, measured);
     if (const auto *failed = outcome.as<VerificationOutcome::Failed>()) {
         dropWork();

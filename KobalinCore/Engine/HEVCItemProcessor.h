@@ -2,7 +2,8 @@
 
 // Converts one video for real: prepare a readable source, probe it again, convert it into a work
 // file the library names, check the new file, and have the library save it. Every failure ends
-// in a worded kept result; a cancel ends in interrupted.
+// in a worded kept result; a cancel ends in interrupted, at once while converting and before any
+// later step (the check, the save) begins. A save under way is finished.
 
 #include "Engine/ItemProcessor.h"
 

@@ -88,7 +88,8 @@ using ProgressFunction = std::function<void(double)>; // callable from any threa
 class ItemProcessor {
 public:
     virtual ~ItemProcessor() = default;
-    // One item at a time; never fails: every failure is a kept or interrupted result.
+    // One item at a time; never fails: every failure is a kept or interrupted result. The library
+    // and the processor itself must live until the returned task has ended.
     virtual QCoro::Task<ProcessResult> process(QueueItem item, ConversionSettings settings, MediaLibrary *library,
                                                std::shared_ptr<ProcessControl> control, ProgressFunction progress) = 0;
 };

@@ -181,7 +181,7 @@ TEST(AppModelBatch, ABatchWithNothingToClearYetIsNotRemembered)
     rig.model->start();
     rig.model->autoPromptIfNeeded(); // still converting
     EXPECT_EQ(rig.photos.clearCalls, 0);
-    rig.clock.advanceUntil([&] { return !rig.engine.isActive(); }, 600, 1);
+    rig.clock.advanceUntil([&] { return rig.engine.phase() == EnginePhase::finished(); }, 600, 1);
     rig.model->autoPromptIfNeeded();
     rig.clock.settle();
     EXPECT_EQ(rig.photos.clearCalls, 1);

@@ -76,12 +76,66 @@ TEST(ConversionEngine, RestoreTakesUpTheSavedBatch)
         EXPECT_EQ(rig.stateOf(0), ItemState::done);
         EXPECT_EQ(rig.engine.phase(), Phase::finished());
     }
-    {
-        EngineRig rig; // a plain batch is handed to the run loop, still idle on return
-        rig.store.save(savedBatch({itemIn(ItemState::waiting, QStringLiteral("/a"))}));
-        rig.engine.restore();
-        EXPECT_EQ(rig.engine.phase(), Phase::running()); // the loop's first evaluation ran at once
+}
+
+// The commands that hand a batch to the run loop leave its phase and file as they set them; the
+// loop's first pass, after the command has returned, starts the work and tells of it.
+TEST(ConversionEngine, TheLoopsFirstPassComesAfterTheCommand)
+{
+    const struct {
+        const char *what;
+        std::function<void(EngineRig &)> command;
+        Phase onReturn;
+    } cases[] = {
+        {"start", [](EngineRig &rig) { rig.engine.start(videos(1), settings(), {}); }, Phase::idle()},
+        {"start after a finished batch",
+         [](EngineRig &rig) {
+             rig.engine.start(videos(1), settings(), {});
+             rig.clock.advance(11);
+             rig.runningChanges.clear();
+             rig.processor.calls = 0;
+             rig.engine.start(videos(1), settings(), {});
+         },
+         Phase::finished()},
+        {"restore",
+         [](EngineRig &rig) {
+             rig.store.save(savedBatch({itemIn(ItemState::converting, QStringLiteral("/v/clip0.mov"))}));
+             rig.engine.restore();
+         },
+         Phase::idle()},
+        {"resume of a restored paused batch",
+         [](EngineRig &rig) {
+             rig.store.save(savedBatch({itemIn(ItemState::waiting, QStringLiteral("/v/clip0.mov"))}, true));
+             rig.engine.restore();
+             rig.clock.advance(5);
+             rig.engine.resume();
+         },
+         Phase::paused(PauseReason::user())},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineRig rig;
+        c.command(rig);
+        EXPECT_EQ(rig.engine.phase(), c.onReturn);
+        EXPECT_TRUE(rig.runningChanges.isEmpty());
+        EXPECT_EQ(rig.processor.calls, 0);
+        EXPECT_EQ(rig.stateOf(0), ItemState::waiting);
+        EXPECT_EQ(rig.saved()->items[0].state, ItemState::waiting);
+
+        rig.clock.settle(); // the first pass, on the engine's clock
+        EXPECT_EQ(rig.engine.phase(), Phase::running());
+        EXPECT_EQ(rig.runningChanges, QList<bool>{true});
+        EXPECT_EQ(rig.saved()->items[0].state, ItemState::converting);
     }
+
+    // A batch closed before its first pass never runs.
+    EngineRig rig;
+    rig.engine.start(videos(1), settings(), {});
+    rig.engine.closeBatch();
+    rig.clock.advance(30);
+    EXPECT_FALSE(rig.engine.batch());
+    EXPECT_EQ(rig.processor.calls, 0);
+    EXPECT_TRUE(rig.runningChanges.isEmpty());
 }
 
 TEST(ConversionEngine, ARunFromStartToFinish)
@@ -93,6 +147,7 @@ TEST(ConversionEngine, ARunFromStartToFinish)
     ASSERT_TRUE(rig.saved());
     EXPECT_EQ(rig.engine.items()[1].estBytes, 1234);
     EXPECT_EQ(rig.engine.items()[0].estBytes, BitratePlanner::estimatedBytes(videos(1)[0].facts, settings()));
+    rig.clock.settle();
     EXPECT_EQ(rig.engine.phase(), Phase::running());
     EXPECT_EQ(rig.stateOf(0), ItemState::converting);
     EXPECT_EQ(rig.engine.position(), 1);
@@ -119,6 +174,7 @@ TEST(ConversionEngine, ARunFromStartToFinish)
 
     // A new start while active is ignored; once finished it is allowed again.
     rig.engine.start(videos(1), settings(), {});
+    rig.clock.settle();
     EXPECT_EQ(rig.engine.phase(), Phase::running());
     const QUuid second = rig.engine.batch()->batchID;
     rig.engine.start(videos(2), settings(), {});
@@ -130,6 +186,7 @@ TEST(ConversionEngine, EmptyBatchFinishesAtItsFirstPass)
 {
     EngineRig rig;
     rig.engine.start({}, settings(), {});
+    rig.clock.settle();
     EXPECT_EQ(rig.engine.phase(), Phase::finished());
     EXPECT_EQ(rig.finished.size(), 1);
     EXPECT_TRUE(rig.runningChanges.isEmpty());
@@ -373,20 +430,21 @@ TEST(ConversionEngine, StopForQuitWaitsForTheConversionAndSavesAResumableBatch)
     late.engine.stopForQuit();
     EXPECT_EQ(late.saved()->items[0].state, ItemState::done);
 
-    // One that does not stop in time goes back to waiting.
-    EngineRig stuck;
-    stuck.processor.ignoresCancel = true;
-    stuck.processor.defaultSeconds = 100;
-    stuck.engine.start(videos(1), settings(), {});
-    stuck.clock.advance(1);
-    stuck.engine.stopForQuit();
-    EXPECT_EQ(stuck.saved()->items[0].state, ItemState::waiting);
+    // However long the processor takes to end, quitting waits for it.
+    EngineRig slow;
+    slow.processor.ignoresCancel = true;
+    slow.processor.defaultSeconds = 100;
+    slow.engine.start(videos(1), settings(), {});
+    slow.clock.advance(1);
+    slow.engine.stopForQuit();
+    EXPECT_EQ(slow.saved()->items[0].state, ItemState::done);
 }
 
 TEST(ConversionEngine, CloseBatchOnlyWhenNotActive)
 {
     EngineRig rig;
     rig.engine.start(videos(1), settings(), {});
+    rig.clock.settle();
     rig.engine.closeBatch();
     EXPECT_TRUE(rig.engine.batch());
     rig.clock.advance(11);

@@ -1,5 +1,6 @@
 #include "../support/AwaitTask.h"
 #include "../support/FakeLibrary.h"
+#include "Engine/ConversionEngine.h"
 #include "Engine/HEVCItemProcessor.h"
 #include "MediaFixtures.h"
 #include "Probe/VideoProbe.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <coroutine>
 #include <gtest/gtest.h>
 
 using namespace kbl;
@@ -57,6 +59,62 @@ public:
 
 private:
     QString m_root;
+};
+
+// Holds a coroutine until the test opens it, then resumes it inside open().
+class Gate {
+public:
+    bool isWaiting() const { return bool(m_waiting); }
+    void open()
+    {
+        m_open = true;
+        if (m_waiting)
+            std::exchange(m_waiting, {}).resume();
+    }
+
+    auto operator co_await()
+    {
+        struct Awaiter {
+            Gate *gate;
+            bool await_ready() const noexcept { return gate->m_open; }
+            void await_suspend(std::coroutine_handle<> handle) { gate->m_waiting = handle; }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{this};
+    }
+
+private:
+    bool m_open = false;
+    std::coroutine_handle<> m_waiting;
+};
+
+// Serves one real file, prepared once the gate opens; the clean-up counts into the test's counter.
+class GatedLibrary final : public FakeLibrary {
+public:
+    GatedLibrary(QString source, Gate &gate, std::shared_ptr<int> cleanups)
+        : FakeLibrary([](const SourceRef &r) { return r.isFile(); })
+        , m_source(std::move(source))
+        , m_gate(gate)
+        , m_cleanups(std::move(cleanups))
+    {
+        free = 1'000'000'000'000;
+    }
+
+    QCoro::Task<Expected<PreparedSource, LibraryError>> prepareSource(QueueItem) override
+    {
+        // Nothing of this object is touched once the gate has let the task on.
+        const QString source = m_source;
+        auto cleanups = m_cleanups;
+        Gate &gate = m_gate;
+        co_await gate;
+        co_return PreparedSource(source, [cleanups] { ++*cleanups; });
+    }
+    QString workURL(const QueueItem &, const QString &extension) override { return m_source + QStringLiteral(".work.") + extension; }
+
+private:
+    QString m_source;
+    Gate &m_gate;
+    std::shared_ptr<int> m_cleanups;
 };
 
 class HEVCItemProcessorTest : public ::testing::Test {
@@ -192,4 +250,62 @@ TEST_F(HEVCItemProcessorTest, AlreadyCompactAndCancelledConversions)
     ASSERT_TRUE(spinUntil([&] { return out.has_value(); }, 30));
     EXPECT_EQ(*out, ProcessResult::interrupted());
     EXPECT_FALSE(QFileInfo::exists(library.workAsked));
+}
+
+TEST_F(HEVCItemProcessorTest, ACancelAlsoStopsTheCheckAndTheSave)
+{
+    const QString source = clip(QStringLiteral("a.mov"), big());
+    auto control = std::make_shared<ProcessControl>();
+    // The last report comes once the new file is finished, so the cancel lands before the check.
+    std::optional<ProcessResult> out;
+    detail::store(processor.process(itemFor(source), ConversionSettings::defaults(), &library, control,
+                                    [control](double fraction) {
+                                        if (fraction >= 1.0)
+                                            control->cancel();
+                                    }),
+                  out);
+    ASSERT_TRUE(spinUntil([&] { return out.has_value(); }, 60));
+    EXPECT_EQ(*out, ProcessResult::interrupted());
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("lib/out"))).isEmpty()); // nothing saved
+    EXPECT_FALSE(QFileInfo::exists(library.workAsked));
+    EXPECT_EQ(library.cleanups, 1);
+}
+
+// The engine hands the processor a library it does not own: whether the engine is torn down or
+// stopped for quitting, the processor has ended before the call returns, so a library let go
+// right after is never used again (AddressSanitizer reports any use).
+TEST_F(HEVCItemProcessorTest, TheProcessorEndsBeforeTheEngineLetsGo)
+{
+    const QString source = clip(QStringLiteral("a.mov"), big());
+    const QueueItem item = itemFor(source);
+    const VideoItem video{item.sourceRef, item.title, item.fileName, std::nullopt, VideoOrigin::other, item.facts,
+                          false, false, false};
+    for (const bool quitting : {false, true}) {
+        SCOPED_TRACE(quitting ? "stopped for quitting" : "torn down");
+        Gate gate;
+        auto cleanups = std::make_shared<int>(0);
+        auto gated = std::make_unique<GatedLibrary>(source, gate, cleanups);
+        LibraryRouter router({gated.get()});
+        QueueStore store(dir.filePath(QStringLiteral("state")));
+        auto engine = std::make_unique<ConversionEngine>(&router, &store, &processor, [] {
+            return DeviceConditions{DeviceConditions::Thermal::nominal, std::nullopt, true};
+        });
+        engine->start({video}, ConversionSettings::defaults(), {});
+        ASSERT_TRUE(spinUntil([&] { return gate.isWaiting(); }, 30));
+
+        // Prepared: the processor goes straight on to probing on a worker and suspends there.
+        gate.open();
+        if (quitting) {
+            engine->stopForQuit();
+            EXPECT_EQ(*cleanups, 1);
+            EXPECT_EQ(store.load()->items[0].state, ItemState::waiting);
+        } else {
+            engine.reset();
+            EXPECT_EQ(*cleanups, 1);
+        }
+        gated.reset();
+        spinUntil([] { return false; }, 0.5); // anything still running would use the library now
+        engine.reset();
+        EXPECT_EQ(*cleanups, 1);
+    }
 }
