@@ -128,6 +128,12 @@ PictureKey &PictureKey::add(int value)
     return *this;
 }
 
+PictureKey &PictureKey::add(qint64 value)
+{
+    m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+    return *this;
+}
+
 PictureKey &PictureKey::add(const QColor &color)
 {
     const QRgba64 rgba = color.isValid() ? color.rgba64() : QRgba64::fromRgba64(0);

@@ -72,6 +72,7 @@ public:
     explicit PictureKey(QByteArrayView kind) { m_bytes.append(kind.data(), kind.size()); }
     PictureKey &add(qreal value);
     PictureKey &add(int value);
+    PictureKey &add(qint64 value);
     PictureKey &add(bool value) { return add(int(value)); }
     PictureKey &add(const QColor &color);
     PictureKey &add(QSizeF size) { return add(size.width()).add(size.height()); }

@@ -1,0 +1,65 @@
+#pragma once
+
+// The felt's fibres: the texture layers over every felt piece, and the window's felt backdrop.
+//
+// Texture images are tiled at their own size (one image pixel per point, never stretched) from
+// the top-left corner of the frame they fill. A missing image leaves its layer out.
+//
+//   FeltTexture { anchors.fill: parent; dark: true }   // the two texture layers alone
+//   FeltBackground { anchors.fill: parent }            // oat, cloud and texture; follows the theme
+
+#include "Paint/PaintedItem.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QtQml/qqmlregistration.h>
+
+class QPainter;
+
+namespace kbl {
+
+struct FeltTextures {
+    QImage grain;
+    QImage fibre;
+    QImage cloud;
+
+    // The bundle's textures, loaded once per process.
+    static const FeltTextures &standard();
+};
+
+// The grain at 0.9 (dark 0.45) and the fibre at 0.55 (dark 0.12) over frame.
+void paintFeltTexture(QPainter &painter, const QRectF &frame, bool dark, const FeltTextures &textures);
+
+// Felt.oat, the cloud at 0.8 (dark 0.35), then the texture, over frame.
+void paintFeltBackground(QPainter &painter, const QRectF &frame, bool dark, const FeltTextures &textures);
+
+class FeltTextureItem : public PaintedItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(FeltTexture)
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged FINAL)
+public:
+    explicit FeltTextureItem(QQuickItem *parent = nullptr) : PaintedItem(parent) {}
+
+    bool dark() const { return m_dark; }
+    void setDark(bool dark);
+
+    void paint(QPainter &painter) override;
+
+signals:
+    void darkChanged();
+
+private:
+    bool m_dark = false;
+};
+
+// Fill a window with it, under everything, up to every edge.
+class FeltBackgroundItem : public PaintedItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(FeltBackground)
+public:
+    explicit FeltBackgroundItem(QQuickItem *parent = nullptr) : PaintedItem(parent) {}
+
+    void paint(QPainter &painter) override;
+};
+
+} // namespace kbl
