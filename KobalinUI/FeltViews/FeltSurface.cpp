@@ -152,29 +152,19 @@ FeltSurfaceItem::FeltSurfaceItem(QQuickItem *parent) : PaintedItem(parent)
 
 void FeltSurfaceItem::setColor(const QColor &color)
 {
-    if (color == m_color)
-        return;
-    m_color = color;
-    emit colorChanged();
-    repaint();
+    assign(m_color, color, &FeltSurfaceItem::colorChanged);
 }
 
 void FeltSurfaceItem::setShape(FeltShape shape)
 {
-    if (shape == m_shape.kind)
-        return;
-    m_shape.kind = shape;
-    emit shapeChanged();
-    changed();
+    if (assign(m_shape.kind, shape, &FeltSurfaceItem::shapeChanged))
+        changed();
 }
 
 void FeltSurfaceItem::setRadius(qreal radius)
 {
-    if (qFuzzyCompare(radius, m_shape.radius))
-        return;
-    m_shape.radius = radius;
-    emit radiusChanged();
-    changed();
+    if (assign(m_shape.radius, radius, &FeltSurfaceItem::radiusChanged))
+        changed();
 }
 
 void FeltSurfaceItem::setPathData(const QString &data)
@@ -198,20 +188,14 @@ void FeltSurfaceItem::setViewBox(const QRectF &box)
 
 void FeltSurfaceItem::setFlat(bool flat)
 {
-    if (flat == m_flat)
-        return;
-    m_flat = flat;
-    emit flatChanged();
-    changed();
+    if (assign(m_flat, flat, &FeltSurfaceItem::flatChanged))
+        changed();
 }
 
 void FeltSurfaceItem::setPressed(bool pressed)
 {
-    if (pressed == m_pressed)
-        return;
-    m_pressed = pressed;
-    emit pressedChanged();
-    changed();
+    if (assign(m_pressed, pressed, &FeltSurfaceItem::pressedChanged))
+        changed();
 }
 
 void FeltSurfaceItem::setTextures(const FeltTextures &textures)

@@ -44,11 +44,7 @@ void paintFeltBackground(QPainter &painter, const QRectF &frame, bool dark, cons
 
 void FeltTextureItem::setDark(bool dark)
 {
-    if (dark == m_dark)
-        return;
-    m_dark = dark;
-    emit darkChanged();
-    repaint();
+    assign(m_dark, dark, &FeltTextureItem::darkChanged);
 }
 
 void FeltTextureItem::paint(QPainter &painter)

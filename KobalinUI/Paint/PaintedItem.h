@@ -59,6 +59,17 @@ protected:
     void setOverflow(const QMarginsF &overflow);
     // Schedules a new paint.
     void repaint();
+    // The usual setter: nothing when unchanged, else store, notify and repaint. True if changed.
+    template <typename T, typename Owner>
+    bool assign(T &field, const T &value, void (Owner::*changed)())
+    {
+        if (field == value)
+            return false;
+        field = value;
+        emit(static_cast<Owner *>(this)->*changed)();
+        repaint();
+        return true;
+    }
 
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
