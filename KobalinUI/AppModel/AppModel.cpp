@@ -948,9 +948,9 @@ void AppModel::applyLaunchScreen(const QStringList &arguments)
 
 // ---- QML views ---------------------------------------------------------------------------------
 
-AppModel::Access AppModel::accessState() const
+AppModel::Access AppModel::accessValue(LibraryAccess access)
 {
-    switch (m_access) {
+    switch (access) {
     case LibraryAccess::notDetermined:
         return Access::NotDetermined;
     case LibraryAccess::full:

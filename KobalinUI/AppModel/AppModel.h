@@ -319,7 +319,8 @@ public:
     QCoro::Task<> applyLaunchOptions(QStringList arguments);
 
     // ---- QML views of the fields ----
-    Access accessState() const;
+    Access accessState() const { return accessValue(m_access); }
+    static Access accessValue(LibraryAccess access);
     void setAccessState(Access access);
     QVariantList allItemValues() const { return videoValues(m_allItems); }
     QString scanErrorText() const { return m_scanError.value_or(QString()); }

@@ -34,6 +34,7 @@ const PlatformCopy &PlatformCopy::mac()
 {
     static const PlatformCopy copy{
         QStringLiteral("Mac"),
+        QStringLiteral("Mac"),
         QStringLiteral("Kobalin looks at the videos on this Mac to find the big ones. Nothing leaves your Mac."),
         QStringLiteral("Kobalin needs to see your videos to find the big ones."),
         QStringLiteral("To Trash for 30 days"),
@@ -47,11 +48,26 @@ const PlatformCopy &PlatformCopy::phone()
 {
     static const PlatformCopy copy{
         QStringLiteral("phone"),
+        QStringLiteral("Phone"),
         QStringLiteral("Kobalin looks at the videos on this phone to find the big ones. Nothing leaves your phone."),
         QStringLiteral("Kobalin needs to see your videos to find the big ones."),
         QStringLiteral("To Recently Deleted for 30 days"),
         QStringLiteral("Delete once the new copy passes the check"),
         false,
+    };
+    return copy;
+}
+
+const PlatformCopy &PlatformCopy::desktop()
+{
+    static const PlatformCopy copy{
+        QStringLiteral("computer"),
+        QStringLiteral("Computer"),
+        QStringLiteral("Kobalin looks at the videos on this computer to find the big ones. Nothing leaves your computer."),
+        QStringLiteral("Kobalin needs to see your videos to find the big ones."),
+        QStringLiteral("To the Trash"),
+        QStringLiteral("Delete once the new copy passes the check"),
+        true,
     };
     return copy;
 }

@@ -42,10 +42,13 @@ private:
     Value m_value;
 };
 
-// The texts that differ between the two layouts. The shell injects one of the two instances.
+// The texts that differ between the layouts. The shell injects one of the instances: the desktop's
+// on Linux (it names no device brand and promises no fixed time in the Trash), the phone's in the
+// phone preview.
 struct PlatformCopy {
     Q_GADGET
     Q_PROPERTY(QString device MEMBER device FINAL)
+    Q_PROPERTY(QString deviceTitle MEMBER deviceTitle FINAL)
     Q_PROPERTY(QString permissionBody MEMBER permissionBody FINAL)
     Q_PROPERTY(QString deniedBody MEMBER deniedBody FINAL)
     Q_PROPERTY(QString originalsTrash MEMBER originalsTrash FINAL)
@@ -54,6 +57,7 @@ struct PlatformCopy {
 
 public:
     QString device;
+    QString deviceTitle; // the device's noun at the start of a phrase ("Computer")
     QString permissionBody;
     QString deniedBody;
     QString originalsTrash;
@@ -62,6 +66,7 @@ public:
 
     static const PlatformCopy &mac();
     static const PlatformCopy &phone();
+    static const PlatformCopy &desktop();
 
     QString originals(OriginalsChoice choice) const;
     // The same for a choice's raw value ("trash", "deleteAfterCheck"); empty for any other text.

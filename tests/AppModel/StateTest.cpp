@@ -254,6 +254,14 @@ TEST(AppModelState, SmallTypesHaveTheirTexts)
               QStringLiteral("Kobalin looks at the videos on this phone to find the big ones. Nothing leaves your phone."));
     EXPECT_TRUE(PlatformCopy::mac().canChooseOriginals);
     EXPECT_FALSE(PlatformCopy::phone().canChooseOriginals);
+    // The desktop names no device brand and promises no fixed time in the Trash.
+    const PlatformCopy &desktop = PlatformCopy::desktop();
+    EXPECT_EQ(desktop.device, QStringLiteral("computer"));
+    EXPECT_EQ(desktop.deviceTitle, QStringLiteral("Computer"));
+    EXPECT_EQ(desktop.permissionBody, QStringLiteral("Kobalin looks at the videos on this computer to find the big "
+                                                     "ones. Nothing leaves your computer."));
+    EXPECT_EQ(desktop.originals(OriginalsChoice::trash), QStringLiteral("To the Trash"));
+    EXPECT_TRUE(desktop.canChooseOriginals);
 
     for (AppModel::Route route : {AppModel::Route::Permission, AppModel::Route::Home, AppModel::Route::Pick,
                                   AppModel::Route::Converting, AppModel::Route::Done})

@@ -1,0 +1,74 @@
+#include "App/DesktopApp.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QUrl>
+
+namespace kbl::shell {
+
+QString DesktopApp::site() { return QStringLiteral(KBL_SITE); }
+
+DesktopApp::DesktopApp(DesktopSetup *setup, QObject *parent) : QObject(parent), m_setup(setup)
+{
+    m_engine.addImportPath(QStringLiteral("qrc:/"));
+    AppModel::setShared(m_setup->model());
+    connect(m_setup, &DesktopSetup::showWindowRequested, this, &DesktopApp::showWindow);
+    connect(m_setup->model(), &AppModel::phaseChanged, this, &DesktopApp::onActivityChanged);
+    // However the event loop is ended, the batch is saved for the next launch.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_setup->stopForQuit(); });
+}
+
+DesktopApp::~DesktopApp() { AppModel::setShared(nullptr); }
+
+bool DesktopApp::load()
+{
+    m_engine.setInitialProperties({
+        {QStringLiteral("setup"), QVariant::fromValue<QObject *>(m_setup)},
+        {QStringLiteral("shell"), QVariant::fromValue<QObject *>(this)},
+    });
+    m_engine.load(QUrl(QStringLiteral("qrc:/Kobalin/Shell/Main.qml")));
+    const QList<QObject *> roots = m_engine.rootObjects();
+    m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    if (!m_window)
+        return false;
+    m_setup->setWindow(m_window);
+    Q_EMIT windowReady(m_window);
+    return true;
+}
+
+void DesktopApp::showWindow()
+{
+    if (!m_window)
+        return;
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+}
+
+void DesktopApp::quit()
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    m_setup->stopForQuit();
+    QCoreApplication::quit();
+}
+
+bool DesktopApp::windowClosing()
+{
+    if (!m_setup->model()->isActive())
+        QTimer::singleShot(0, this, &DesktopApp::quit);
+    return true;
+}
+
+void DesktopApp::onActivityChanged()
+{
+    // The batch that kept a closed window's application running has ended.
+    if (m_window && !m_window->isVisible() && !m_setup->model()->isActive())
+        quit();
+}
+
+void DesktopApp::openHelp(const QString &path) const { QDesktopServices::openUrl(QUrl(site() + path)); }
+
+} // namespace kbl::shell

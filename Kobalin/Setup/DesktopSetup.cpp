@@ -1,0 +1,395 @@
+#include "Setup/DesktopSetup.h"
+
+#include "Conditions/ConditionsReader.h"
+#include "Demo/DemoLibrary.h"
+#include "Demo/DemoProcessor.h"
+#include "Engine/HEVCItemProcessor.h"
+#include "Formatting/Format.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+namespace kbl::shell {
+
+namespace {
+
+const QString foldersKey = QStringLiteral("folders");
+const QString usePhotosKey = QStringLiteral("usePhotos");
+const QString seenPermissionKey = QStringLiteral("seenPermission");
+const QString keepAwakeReason = QStringLiteral("Converting videos");
+const QString folderPrompt = QStringLiteral("Add");
+const QString folderMessage = QStringLiteral("Choose folders with videos. Kobalin only reads them until you convert.");
+
+bool canSee(LibraryAccess access) { return access == LibraryAccess::full || access == LibraryAccess::limited; }
+
+// A standard folder by the name the sources panel uses.
+std::optional<QString> standardFolder(const QString &name)
+{
+    static const QHash<QString, QStandardPaths::StandardLocation> locations{
+        {QStringLiteral("movies"), QStandardPaths::MoviesLocation},
+        {QStringLiteral("downloads"), QStandardPaths::DownloadLocation},
+        {QStringLiteral("desktop"), QStandardPaths::DesktopLocation},
+        {QStringLiteral("pictures"), QStandardPaths::PicturesLocation},
+        {QStringLiteral("documents"), QStandardPaths::DocumentsLocation},
+        {QStringLiteral("music"), QStandardPaths::MusicLocation},
+        {QStringLiteral("home"), QStandardPaths::HomeLocation},
+    };
+    const auto location = locations.constFind(name);
+    if (location == locations.cend())
+        return std::nullopt;
+    const QStringList found = QStandardPaths::standardLocations(*location);
+    if (found.isEmpty() || found.first().isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+} // namespace
+
+QString DesktopSetup::stateFolder(const LaunchArguments &arguments)
+{
+    return arguments.stateFolder.value_or(QueueStore::defaultDirectory());
+}
+
+DesktopSetup::DesktopSetup(const LaunchArguments &arguments, Services services, QObject *parent)
+    : QObject(parent)
+    , m_arguments(arguments)
+    , m_services(std::move(services))
+    , m_stateFolder(stateFolder(arguments))
+    , m_photoStore(m_services.photoStore ? m_services.photoStore : &photos::PhotoStore::shared())
+{
+    // 1. The photo-library source, working in its private folder.
+    m_photosLibrary = std::make_unique<PhotosLibrary>(PhotosLibrary::defaultWorkDirectory(), *m_photoStore);
+
+    // 2. The shell's settings and services.
+    if (!m_services.standardDefaults)
+        m_ownedStandard = settings::openUserDefaults(false);
+    m_standard = m_services.standardDefaults ? m_services.standardDefaults : m_ownedStandard.get();
+    if (!m_services.keepAwake)
+        m_ownedKeepAwake = std::make_unique<desktop::DesktopKeepAwake>();
+    m_keepAwake = m_services.keepAwake ? m_services.keepAwake : m_ownedKeepAwake.get();
+    if (!m_services.notifier)
+        m_ownedNotifier = std::make_unique<desktop::DesktopNotifier>();
+    m_notifier = m_services.notifier ? m_services.notifier : m_ownedNotifier.get();
+    if (!m_services.folderChooser)
+        m_ownedChooser = std::make_unique<desktop::PortalFolderChooser>();
+    m_chooser = m_services.folderChooser ? m_services.folderChooser : m_ownedChooser.get();
+
+    // 3-5. The arguments, the scan floor.
+    if (m_arguments.minBytes)
+        AppModel::scanFloorOverride = m_arguments.minBytes;
+
+    // 7-9. The folders (replaced for this run by -KBLFolders, never saved), the switch, access.
+    m_folders = m_arguments.folders.value_or(FolderSource::savedList(m_standard->data(foldersKey)));
+    m_usePhotos = m_standard->boolean(usePhotosKey).value_or(true) && !m_arguments.noPhotos;
+    m_photosAccess = PhotosLibrary::access(*m_photoStore);
+
+    // 10-11. The folder library and the queue store, in both modes.
+    m_folderLibrary = std::make_unique<FolderLibrary>(m_folders, m_stateFolder);
+    m_store = std::make_unique<QueueStore>(m_stateFolder);
+
+    // 12-13. The engine and the model.
+    if (demo())
+        buildDemo(*m_standard);
+    else
+        buildNormal(*m_standard);
+
+    // 14. The engine's callbacks, held weakly.
+    QPointer<DesktopSetup> self(this);
+    m_engine->onRunningChanged = [self](bool running) {
+        if (self)
+            self->keepAwake(running);
+    };
+    m_engine->onFinished = [self](const QueueFile &) {
+        if (self)
+            self->notifyFinished();
+    };
+    connect(m_notifier, &desktop::Notifier::activated, this, [this] {
+        m_model->setRoute(AppModel::Route::Done);
+        Q_EMIT showWindowRequested();
+    });
+    connect(m_chooser, &desktop::FolderChooser::chosen, this, &DesktopSetup::addChosenFolders);
+    connect(m_chooser, &desktop::FolderChooser::unavailable, this,
+            [this](const QString &title, const QString &accept, const QString &start) {
+                Q_EMIT folderDialogRequested(title, accept, start.isEmpty() ? QUrl() : QUrl::fromLocalFile(start));
+            });
+}
+
+DesktopSetup::~DesktopSetup()
+{
+    if (m_engine) {
+        m_engine->onRunningChanged = nullptr;
+        m_engine->onFinished = nullptr;
+    }
+}
+
+void DesktopSetup::buildDemo(settings::SettingsStore &standard)
+{
+    EngineClock *clock = m_services.clock;
+    m_demoStore = std::make_unique<QueueStore>(m_stateFolder + QStringLiteral("/demo"));
+    auto *library = new DemoLibrary(phonePreview(), clock);
+    m_demoLibrary.reset(library);
+    m_processor = std::make_unique<DemoProcessor>(demoSecondsPerItem, clock);
+    m_router = std::make_unique<LibraryRouter>(QList<MediaLibrary *>{library});
+    m_engine = std::make_unique<ConversionEngine>(
+        m_router.get(), m_demoStore.get(), m_processor.get(),
+        [] { return DeviceConditions{DeviceConditions::Thermal::nominal, std::nullopt, true}; }, clock);
+    m_engine->clockScale = demoClockScale;
+    if (m_services.demoDefaults)
+        m_demoDefaults = m_services.demoDefaults();
+    else if (!m_services.standardDefaults)
+        m_demoDefaults = settings::openUserDefaults(true);
+    settings::SettingsStore *modelDefaults = m_demoDefaults ? m_demoDefaults.get() : &standard;
+    m_model = std::make_unique<AppModel>(
+        phonePreview() ? PlatformCopy::phone() : PlatformCopy::desktop(), m_router.get(), m_engine.get(),
+        LibraryAccess::full, modelDefaults, [library] { return QList<MediaLibrary *>{library}; },
+        [] { return StorageFigures{demoTotalBytes, demoFreeBytes}; }, clock);
+}
+
+void DesktopSetup::buildNormal(settings::SettingsStore &standard)
+{
+    ItemProcessor *processor = m_services.processor;
+    if (!processor) {
+        m_processor = std::make_unique<HEVCItemProcessor>();
+        processor = m_processor.get();
+    }
+    m_router = std::make_unique<LibraryRouter>(QList<MediaLibrary *>{m_folderLibrary.get(), m_photosLibrary.get()});
+    m_engine = std::make_unique<ConversionEngine>(m_router.get(), m_store.get(), processor, m_services.conditions,
+                                                  m_services.clock);
+    const bool pastIntro = standard.boolean(seenPermissionKey).value_or(false) || m_arguments.skipIntro;
+    auto storage = m_services.storage;
+    if (!storage)
+        storage = [] {
+            const VolumeSummary volume = ConditionsReader::volumeSummary(QDir::homePath());
+            return StorageFigures{volume.total, volume.free};
+        };
+    m_model = std::make_unique<AppModel>(PlatformCopy::desktop(), m_router.get(), m_engine.get(),
+                                         pastIntro ? LibraryAccess::full : LibraryAccess::notDetermined, &standard,
+                                         [this] { return normalScanLibraries(); }, std::move(storage),
+                                         m_services.clock);
+}
+
+QList<MediaLibrary *> DesktopSetup::normalScanLibraries() const
+{
+    QList<MediaLibrary *> libraries{m_folderLibrary.get()};
+    if (m_usePhotos && canSee(PhotosLibrary::access(*m_photoStore)))
+        libraries.append(m_photosLibrary.get());
+    return libraries;
+}
+
+// ---- Window ------------------------------------------------------------------------------------
+
+void DesktopSetup::setWindow(QWindow *window)
+{
+    if (m_window)
+        disconnect(m_window, nullptr, this, nullptr);
+    m_window = window;
+    if (m_window)
+        connect(m_window, &QWindow::activeChanged, this, &DesktopSetup::onWindowActiveChanged);
+}
+
+void DesktopSetup::onWindowActiveChanged()
+{
+    if (m_watchingActivation && m_window && m_window->isActive())
+        m_model->requestRescanIfIdle();
+}
+
+// ---- Folders and the photo-library switch ------------------------------------------------------
+
+QVariantList DesktopSetup::folderValues() const
+{
+    QVariantList out;
+    for (const FolderSource &folder : m_folders)
+        out.append(QVariantMap{{QStringLiteral("path"), folder.path}, {QStringLiteral("name"), folder.name()}});
+    return out;
+}
+
+void DesktopSetup::setFoldersValue(QList<FolderSource> folders)
+{
+    if (m_folders == folders)
+        return;
+    m_folders = std::move(folders);
+    Q_EMIT foldersChanged();
+}
+
+void DesktopSetup::setUsePhotos(bool use)
+{
+    if (m_usePhotos != use) {
+        m_usePhotos = use;
+        Q_EMIT usePhotosChanged();
+    }
+    m_standard->setValue(usePhotosKey, use);
+    m_model->requestScan();
+}
+
+void DesktopSetup::setFolders(QList<FolderSource> folders)
+{
+    setFoldersValue(std::move(folders));
+    if (const auto bytes = FolderSource::encodeList(m_folders))
+        m_standard->setValue(foldersKey, *bytes);
+    m_folderLibrary->setFolders(m_folders);
+    m_model->requestScan();
+}
+
+void DesktopSetup::addFolderWithPanel(const QString &startingAt)
+{
+    const QString start = startingAt.isEmpty() ? QString() : standardFolder(startingAt).value_or(QString());
+    m_chooser->choose(folderMessage, folderPrompt, start);
+}
+
+void DesktopSetup::addChosenFolders(const QList<QUrl> &chosen)
+{
+    QList<FolderSource> folders = m_folders;
+    for (const QUrl &url : chosen) {
+        if (!url.isLocalFile())
+            continue;
+        const FolderSource folder = FolderSource::make(url);
+        const bool listed = std::any_of(folders.cbegin(), folders.cend(),
+                                        [&](const FolderSource &f) { return f.path == folder.path; });
+        if (!listed)
+            folders.append(folder);
+    }
+    setFolders(std::move(folders));
+}
+
+void DesktopSetup::removeFolder(const QString &path)
+{
+    QList<FolderSource> folders = m_folders;
+    folders.removeIf([&](const FolderSource &f) { return f.path == path; });
+    setFolders(std::move(folders));
+}
+
+bool DesktopSetup::hasFolder(const QString &name) const
+{
+    const auto path = standardFolder(name);
+    if (!path)
+        return true;
+    const QString standardized = FolderSource::make(*path).path;
+    return std::any_of(m_folders.cbegin(), m_folders.cend(), [&](const FolderSource &f) { return f.path == standardized; });
+}
+
+// ---- Start-up and access -----------------------------------------------------------------------
+
+void DesktopSetup::setPhotosAccess(LibraryAccess access)
+{
+    if (m_photosAccess == access)
+        return;
+    m_photosAccess = access;
+    Q_EMIT photosAccessChanged();
+}
+
+QCoro::Task<> DesktopSetup::firstLaunch()
+{
+    QPointer<DesktopSetup> self(this);
+    m_engine->restore();
+    switch (m_engine->phase().kind()) {
+    case EnginePhase::Kind::running:
+    case EnginePhase::Kind::paused:
+        m_model->setRoute(AppModel::Route::Converting);
+        break;
+    case EnginePhase::Kind::finished:
+        m_model->setRoute(AppModel::Route::Done);
+        break;
+    case EnginePhase::Kind::idle:
+        // A batch handed to the run loop reads idle until its first pass; it runs all the same.
+        if (m_engine->batch())
+            m_model->setRoute(AppModel::Route::Converting);
+        break;
+    }
+    if (m_model->route() != AppModel::Route::Permission) {
+        auto scan = m_model->scan();
+        co_await std::move(scan);
+        if (!self)
+            co_return;
+        auto options = m_model->applyLaunchOptions(m_arguments.raw);
+        co_await std::move(options);
+        if (!self)
+            co_return;
+    }
+    startWatching();
+}
+
+void DesktopSetup::requestFirstLaunch() { firstLaunch(); }
+
+QCoro::Task<> DesktopSetup::continueFromPermission()
+{
+    QPointer<DesktopSetup> self(this);
+    m_standard->setValue(seenPermissionKey, true);
+    if (m_photosAccess == LibraryAccess::notDetermined) {
+        auto request = PhotosLibrary::requestAccess(*m_photoStore);
+        const LibraryAccess answer = co_await std::move(request);
+        if (!self)
+            co_return;
+        setPhotosAccess(answer);
+    }
+    m_model->setAccess(LibraryAccess::full);
+    m_model->setRoute(AppModel::Route::Home);
+    startWatching();
+    auto scan = m_model->scan();
+    co_await std::move(scan);
+}
+
+void DesktopSetup::requestContinueFromPermission() { continueFromPermission(); }
+
+QCoro::Task<> DesktopSetup::requestPhotos()
+{
+    QPointer<DesktopSetup> self(this);
+    auto request = PhotosLibrary::requestAccess(*m_photoStore);
+    const LibraryAccess answer = co_await std::move(request);
+    if (!self)
+        co_return;
+    setPhotosAccess(answer);
+    if (m_photosAccess == LibraryAccess::denied)
+        Q_EMIT photosSettingsRequested();
+    startWatching();
+    auto scan = m_model->scan();
+    co_await std::move(scan);
+}
+
+void DesktopSetup::requestPhotosAccess() { requestPhotos(); }
+
+void DesktopSetup::startWatching()
+{
+    if (demo())
+        return;
+    if (!m_watcher && canSee(m_photosAccess)) {
+        QPointer<DesktopSetup> self(this);
+        EngineClock &clock = m_services.clock ? *m_services.clock : EngineClock::system();
+        m_watcher = std::make_unique<PhotosChangeWatcher>(
+            [self] {
+                if (self && self->m_usePhotos)
+                    self->m_model->requestRescanIfIdle();
+            },
+            *m_photoStore, clock);
+    }
+    m_watchingActivation = true;
+}
+
+// ---- Keep-awake and the notification -----------------------------------------------------------
+
+void DesktopSetup::keepAwake(bool running)
+{
+    if (running && !m_keepAwake->isHeld())
+        m_keepAwake->acquire(keepAwakeReason);
+    else if (!running && m_keepAwake->isHeld())
+        m_keepAwake->release();
+}
+
+void DesktopSetup::notifyFinished()
+{
+    const QString amount = Format::bytesSplit(m_engine->savedBytes()).text();
+    const QString body = amount + (m_engine->unclearedCount() >= 1 ? QStringLiteral(" saved. Click to clear the originals.")
+                                                                   : QStringLiteral(" saved."));
+    m_notifier->post(QStringLiteral("Kobalin"), body);
+    if (m_window && QGuiApplication::applicationState() != Qt::ApplicationActive)
+        m_window->alert(0);
+}
+
+void DesktopSetup::stopForQuit()
+{
+    m_engine->stopForQuit();
+    if (m_keepAwake->isHeld())
+        m_keepAwake->release();
+}
+
+} // namespace kbl::shell

@@ -1,0 +1,174 @@
+#pragma once
+
+// The composition root of the desktop application: reads the launch arguments and the shell's
+// settings, builds the libraries, the queue store, the engine and the app model once, and carries
+// the application from launch to a running home screen (restoring a saved batch, scanning, the
+// launch options), keeps the machine awake while the engine runs, posts the batch notification and
+// manages the saved folders and the photo-library switch. Main thread only.
+//
+// Whatever drives the interface from outside (the window, the menus, the automation channel)
+// reaches everything through model(), engine() and window().
+
+#include "AppModel/AppModel.h"
+#include "Desktop/FolderChooser.h"
+#include "Desktop/KeepAwake.h"
+#include "Desktop/Notifications.h"
+#include "Engine/ConversionEngine.h"
+#include "FolderLibrary/FolderLibrary.h"
+#include "PhotosLibrary/PhotosChangeWatcher.h"
+#include "PhotosLibrary/PhotosLibrary.h"
+#include "Queue/QueueStore.h"
+#include "Settings/SettingsStore.h"
+#include "Setup/LaunchArguments.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantList>
+#include <QWindow>
+#include <functional>
+#include <memory>
+
+namespace kbl::shell {
+
+class DesktopSetup final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList folders READ folderValues NOTIFY foldersChanged FINAL) // [{path, name}]
+    Q_PROPERTY(bool usePhotos READ usePhotos WRITE setUsePhotos NOTIFY usePhotosChanged FINAL)
+    Q_PROPERTY(kbl::AppModel::Access photosAccess READ photosAccessValue NOTIFY photosAccessChanged FINAL)
+    Q_PROPERTY(bool demo READ demo CONSTANT FINAL)
+    Q_PROPERTY(bool phonePreview READ phonePreview CONSTANT FINAL)
+
+public:
+    static constexpr double demoSecondsPerItem = 1.2;
+    static constexpr double demoClockScale = 45;
+    static constexpr qint64 demoTotalBytes = 128'000'000'000;
+    static constexpr qint64 demoFreeBytes = 24'000'000'000;
+
+    // The platform services; tests hand in their own. Null members take the real ones.
+    struct Services {
+        // The shell's own settings ("folders", "usePhotos", "seenPermission"), also in demonstration mode.
+        settings::SettingsStore *standardDefaults = nullptr;
+        // The model's settings in demonstration mode (the suite "demo"); null falls back to the standard store.
+        std::function<std::unique_ptr<settings::SettingsStore>()> demoDefaults;
+        photos::PhotoStore *photoStore = nullptr;
+        desktop::KeepAwake *keepAwake = nullptr;
+        desktop::Notifier *notifier = nullptr;
+        desktop::FolderChooser *folderChooser = nullptr;
+        EngineClock *clock = nullptr;
+        // Normal wiring only.
+        ItemProcessor *processor = nullptr;
+        ConversionEngine::ConditionsFunction conditions;
+        std::function<StorageFigures()> storage;
+    };
+
+    DesktopSetup(const LaunchArguments &arguments, Services services, QObject *parent = nullptr);
+    ~DesktopSetup() override;
+
+    // The state folder: the queue store's default, or -KBLState.
+    static QString stateFolder(const LaunchArguments &arguments);
+
+    AppModel *model() const { return m_model.get(); }
+    ConversionEngine *engine() const { return m_engine.get(); }
+    FolderLibrary *folderLibrary() const { return m_folderLibrary.get(); }
+    PhotosLibrary *photosLibrary() const { return m_photosLibrary.get(); }
+    const LaunchArguments &arguments() const { return m_arguments; }
+    QString stateFolder() const { return m_stateFolder; }
+    bool demo() const { return m_arguments.demo; }
+    bool phonePreview() const { return m_arguments.phone; }
+
+    // The window whose activation rescans and which asks for attention; not owned.
+    void setWindow(QWindow *window);
+    QWindow *window() const { return m_window; }
+
+    const QList<FolderSource> &folders() const { return m_folders; }
+    QVariantList folderValues() const;
+    void setFoldersValue(QList<FolderSource> folders); // stores only
+    bool usePhotos() const { return m_usePhotos; }
+    // Stores it, saves it and scans, also when unchanged.
+    void setUsePhotos(bool use);
+    LibraryAccess photosAccess() const { return m_photosAccess; }
+    AppModel::Access photosAccessValue() const { return AppModel::accessValue(m_photosAccess); }
+
+    // ---- Start-up and access ----
+    // Restores the saved batch and routes to it; unless the permission screen shows, scans and
+    // applies the launch options; then watches.
+    QCoro::Task<> firstLaunch();
+    Q_INVOKABLE void requestFirstLaunch();
+    QCoro::Task<> continueFromPermission();
+    Q_INVOKABLE void requestContinueFromPermission();
+    QCoro::Task<> requestPhotos();
+    Q_INVOKABLE void requestPhotosAccess();
+    bool isWatching() const { return m_watchingActivation; }
+
+    // ---- Folders ----
+    // Opens the folder chooser, in a standard folder ("movies", "downloads", "desktop", "pictures",
+    // "documents", "music", "home") when one is named.
+    Q_INVOKABLE void addFolderWithPanel(const QString &startingAt = QString());
+    // What a chooser answered: appended unless already listed, then saved and scanned.
+    Q_INVOKABLE void addChosenFolders(const QList<QUrl> &folders);
+    Q_INVOKABLE void removeFolder(const QString &path);
+    // Whether that standard folder is listed; true when the desktop has no such folder.
+    Q_INVOKABLE bool hasFolder(const QString &standardFolder) const;
+    void setFolders(QList<FolderSource> folders);
+
+    // ---- Quitting ----
+    // Stops the engine so the next launch resumes the batch, and lets the machine sleep.
+    Q_INVOKABLE void stopForQuit();
+
+Q_SIGNALS:
+    void foldersChanged();
+    void usePhotosChanged();
+    void photosAccessChanged();
+    // The notification was clicked: show the window on the done screen.
+    void showWindowRequested();
+    // No chooser could be shown: the interface shows its own folder dialog and answers with addChosenFolders().
+    void folderDialogRequested(const QString &title, const QString &acceptLabel, const QUrl &start);
+    // Photo access is refused: the interface shows where to allow it.
+    void photosSettingsRequested();
+
+private:
+    void buildDemo(settings::SettingsStore &standard);
+    void buildNormal(settings::SettingsStore &standard);
+    void startWatching();
+    void keepAwake(bool running);
+    void notifyFinished();
+    void setPhotosAccess(LibraryAccess access);
+    void onWindowActiveChanged();
+    QList<MediaLibrary *> normalScanLibraries() const;
+
+    LaunchArguments m_arguments;
+    Services m_services;
+    QString m_stateFolder;
+    photos::PhotoStore *m_photoStore;
+    settings::SettingsStore *m_standard;
+    std::unique_ptr<settings::SettingsStore> m_ownedStandard;
+    std::unique_ptr<settings::SettingsStore> m_demoDefaults;
+    std::unique_ptr<desktop::KeepAwake> m_ownedKeepAwake;
+    std::unique_ptr<desktop::Notifier> m_ownedNotifier;
+    std::unique_ptr<desktop::FolderChooser> m_ownedChooser;
+    desktop::KeepAwake *m_keepAwake;
+    desktop::Notifier *m_notifier;
+    desktop::FolderChooser *m_chooser;
+
+    QList<FolderSource> m_folders;
+    bool m_usePhotos = true;
+    LibraryAccess m_photosAccess = LibraryAccess::notDetermined;
+
+    std::unique_ptr<PhotosLibrary> m_photosLibrary;
+    std::unique_ptr<FolderLibrary> m_folderLibrary;
+    std::unique_ptr<QueueStore> m_store;
+    std::unique_ptr<QueueStore> m_demoStore;
+    std::unique_ptr<MediaLibrary> m_demoLibrary;
+    std::unique_ptr<ItemProcessor> m_processor;
+    std::unique_ptr<LibraryRouter> m_router;
+    std::unique_ptr<ConversionEngine> m_engine;
+    std::unique_ptr<AppModel> m_model;
+
+    std::unique_ptr<PhotosChangeWatcher> m_watcher;
+    bool m_watchingActivation = false;
+    QPointer<QWindow> m_window;
+};
+
+} // namespace kbl::shell

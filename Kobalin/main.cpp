@@ -1,0 +1,71 @@
+// The desktop application: one window over the composition root.
+
+#include "App/DesktopApp.h"
+#include "App/QuitSignals.h"
+#include "App/SingleInstance.h"
+#include "AppModel/LaunchOptions.h"
+#include "Setup/DesktopSetup.h"
+#include "Setup/LaunchArguments.h"
+#include "Theme/Fonts.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Kobalin_UIPlugin)
+
+namespace {
+
+// Without a display, and with no platform chosen, the window has nowhere to go.
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using namespace kbl::shell;
+
+    // Read before QGuiApplication strips the options it knows.
+    const QStringList raw = kbl::launch::rawArguments(argc, argv);
+    if (!hasDisplay()) {
+        std::fputs("kobalin: there is no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set)\n",
+                   stderr);
+        return 1;
+    }
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Kobalin"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Kobalin"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kobalin"));
+    // Closing the window during a batch leaves the batch running.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    const LaunchArguments arguments = LaunchArguments::read(raw, QDir::currentPath());
+    SingleInstance instance(DesktopSetup::stateFolder(arguments));
+    switch (instance.claim()) {
+    case SingleInstance::Claim::First:
+        break;
+    case SingleInstance::Claim::AskedFirst:
+        return 0;
+    case SingleInstance::Claim::Unreachable:
+        std::fputs("kobalin: another Kobalin holds this state folder but does not answer\n", stderr);
+        return 1;
+    }
+
+    kbl::Fonts::registerFonts();
+    QuitSignals quitSignals;
+    DesktopSetup setup(arguments, {});
+    DesktopApp shell(&setup);
+    QObject::connect(&instance, &SingleInstance::showRequested, &shell, &DesktopApp::showWindow);
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &shell, &DesktopApp::quit);
+    if (!shell.load())
+        return 1;
+    setup.requestFirstLaunch();
+    return app.exec();
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Templates as T
+import Kobalin.UI
+
+// A button of the clear-originals confirmation.
+T.Button {
+    id: control
+
+    property appTheme theme: Theme.current
+    property bool destructive: false
+
+    implicitWidth: Math.max(130, label.implicitWidth + 32)
+    implicitHeight: 44
+
+    contentItem: TT {
+        id: label
+        theme: control.theme
+        text: control.text
+        size: 14
+        weight: ThemeWeight.Semibold
+        plain: true
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: control.destructive ? control.theme.felt.threadCoral : control.theme.accent
+    }
+    background: Rectangle {
+        radius: 10
+        color: control.down ? control.theme.hairline : "transparent"
+        border.color: control.theme.hairline
+    }
+    Accessible.name: text
+}

@@ -1,0 +1,168 @@
+import QtQuick
+import QtQuick.Templates as T
+import Kobalin.UI
+
+// Everything presented over the screens, each driven by a property of the app model: the flap
+// sheet with the before-starting choices, the settings, why and compare sheets and the
+// clear-originals confirmation; and the two hooks that move on when the batch finishes and when
+// the done screen is reached. Applied outside Themed, so it reads the look itself.
+//
+// Parts placed by type name: FlapSheet (isPresented, maxWidth, content; it sets isPresented false
+// when it closes itself), BeforeStartingContent, SettingsContent, WhyContent (item), CompareScreen
+// (item, fromSheet; signals used(quality) and back()) and BarAction (title, icon; signal clicked()).
+Item {
+    id: root
+
+    property real sheetWidth: 480
+    property real sidePadding: 24
+
+    // ---- The flap sheet, always in place; it shows and hides itself from AppModel.showSheet.
+    ScreenLoader {
+        id: flap
+        anchors.fill: parent
+        type: "FlapSheet"
+        values: ({ maxWidth: root.sheetWidth, content: beforeStarting })
+    }
+    Binding {
+        target: flap.item
+        property: "isPresented"
+        value: AppModel.showSheet
+        when: flap.item !== null
+    }
+    Connections {
+        target: flap.item
+        ignoreUnknownSignals: true
+        function onIsPresentedChanged() {
+            if (flap.item.isPresented !== AppModel.showSheet)
+                AppModel.showSheet = flap.item.isPresented
+        }
+    }
+    Component {
+        id: beforeStarting
+        ScreenLoader { type: "BeforeStartingContent" }
+    }
+
+    // ---- Settings: 480 × 640, scrolling, with Close at the top trailing corner.
+    SheetFrame {
+        id: settingsSheet
+        objectName: "settingsSheet"
+        width: 480
+        height: 640
+        visible: AppModel.showSettings
+        onClosed: AppModel.showSettings = false
+        body: Component {
+            Item {
+                ScrollingBody {
+                    anchors.fill: parent
+                    padding: root.sidePadding
+                    type: "SettingsContent"
+                }
+                CloseAction {
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    anchors.margins: 14
+                    onActivated: AppModel.showSettings = false
+                }
+            }
+        }
+    }
+
+    // ---- Why a video was kept: 420 wide, as high as its content, Close at the bottom trailing corner.
+    SheetFrame {
+        id: whySheet
+        objectName: "whySheet"
+        width: 420
+        height: Math.min(root.height, Math.max(implicitHeight, 120))
+        implicitHeight: bodyItem ? bodyItem.implicitHeight : 0
+        visible: AppModel.whyItem !== undefined && AppModel.whyItem !== null
+        onClosed: AppModel.whyItem = null
+        body: Component {
+            Item {
+                implicitHeight: why.implicitHeight + 48 + 60
+                ScreenLoader {
+                    id: why
+                    x: 24
+                    y: 24
+                    width: parent.width - 48
+                    type: "WhyContent"
+                    values: ({ item: AppModel.whyItem })
+                }
+                CloseAction {
+                    anchors.bottom: parent.bottom
+                    anchors.right: parent.right
+                    anchors.margins: 16
+                    onActivated: AppModel.whyItem = null
+                }
+            }
+        }
+    }
+
+    // ---- Compare: 720 × 760 with a video; with none the sheet shows nothing.
+    SheetFrame {
+        id: compareSheet
+        objectName: "compareSheet"
+        readonly property bool hasItem: AppModel.compareItem !== undefined && AppModel.compareItem !== null
+        // Whether it was opened from the flap sheet, as it was when the sheet opened.
+        property bool fromSheet: false
+        property bool shown: false
+        width: hasItem ? 720 : 0
+        height: hasItem ? 760 : 0
+        visible: shown
+        onClosed: AppModel.showCompare = false
+        body: Component {
+            ScrollingBody {
+                visible: compareSheet.hasItem
+                sidePadding: root.sidePadding
+                type: "CompareScreen"
+                values: ({ item: AppModel.compareItem, fromSheet: compareSheet.fromSheet })
+                onLoaded: {
+                    if (item.used)
+                        item.used.connect(quality => root.useQuality(quality, compareSheet.fromSheet))
+                    if (item.back)
+                        item.back.connect(() => AppModel.showCompare = false)
+                }
+            }
+        }
+    }
+    Connections {
+        target: AppModel
+        function onShowCompareChanged() {
+            if (AppModel.showCompare)
+                compareSheet.fromSheet = AppModel.compareFromSheet
+            compareSheet.shown = AppModel.showCompare
+        }
+    }
+
+    function useQuality(quality, fromSheet) {
+        const video = AppModel.compareItem
+        AppModel.showCompare = false
+        if (!fromSheet && video)
+            AppModel.openSheetKeys([video.key])
+        const settings = AppModel.sheetSettings
+        settings.quality = quality
+        AppModel.sheetSettings = settings
+    }
+
+    // ---- The in-app confirmation before clearing originals.
+    ClearDialog {
+        id: clearDialog
+        visible: AppModel.confirmClear
+        onClosed: AppModel.confirmClear = false
+        onConfirmed: AppModel.requestClearOriginals()
+    }
+
+    // ---- Hooks: a batch finished on the converting screen; the done screen was reached or left.
+    Connections {
+        target: AppModel
+        function onPhaseChanged() {
+            if (AppModel.phase === AppModel.Phase.Finished && AppModel.route === AppModel.Route.Converting)
+                AppModel.batchFinished()
+        }
+        function onRouteChanged() {
+            if (AppModel.route === AppModel.Route.Done)
+                AppModel.autoPromptIfNeeded()
+            else
+                AppModel.confirmClear = false
+        }
+    }
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Templates as T
+import Kobalin.UI
+
+// A sheet of the root chrome: centred over the window on the look's plain background, with a
+// scrim behind it; Escape closes it. The content is made each time the sheet opens.
+T.Popup {
+    id: sheet
+
+    property Component body
+    readonly property alias bodyItem: loader.item
+
+    parent: T.Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    padding: 0
+    closePolicy: T.Popup.CloseOnEscape
+
+    T.Overlay.modal: Rectangle {
+        color: Theme.current.isMinimal ? Theme.current.mini.scrim : Qt.rgba(Theme.current.felt.shadow.r,
+                                                                             Theme.current.felt.shadow.g,
+                                                                             Theme.current.felt.shadow.b, 0.35)
+    }
+
+    background: RootBackground {
+        tint: Tint.Plain
+    }
+
+    contentItem: Loader {
+        id: loader
+        active: sheet.visible
+        sourceComponent: sheet.body
+    }
+}
