@@ -67,10 +67,18 @@ void SingleInstance::onConnection()
 {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->readAll().contains("show"))
+        const auto read = [this, socket] {
+            m_received[socket] += socket->readAll();
+            if (m_received[socket].contains("show")) {
+                m_received.remove(socket);
+                socket->disconnectFromServer();
                 Q_EMIT showRequested();
-        });
+            }
+        };
+        connect(socket, &QLocalSocket::readyRead, this, read);
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_received.remove(socket); });
+        if (socket->bytesAvailable() > 0)
+            read();
     }
 }
 

@@ -3,6 +3,7 @@
 // One running application per state folder: a lock file in the state folder, and a local server
 // in the per-user runtime folder through which a second launch asks the first to show its window.
 
+#include <QHash>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
@@ -39,6 +40,7 @@ private:
     QString m_stateFolder;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;
+    QHash<QObject *, QByteArray> m_received; // what each connection sent so far
 };
 
 } // namespace kbl::shell

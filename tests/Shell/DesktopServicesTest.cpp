@@ -1,0 +1,122 @@
+// The desktop services over a private session bus, against small fakes of their servers.
+
+#include "Desktop/KeepAwake.h"
+#include "Desktop/Notifications.h"
+#include "FakeDesktop.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+using namespace kbl;
+using namespace kbl::desktop;
+using namespace kbl::testing;
+
+namespace {
+
+bool eventually(const std::function<bool()> &done) { return QTest::qWaitFor(done, 20'000); }
+
+} // namespace
+
+// Each post replaces the last; the body is escaped for a server that reads markup; only a click
+// on one of our own notifications counts, since ActionInvoked goes to every client.
+TEST(DesktopNotifications, ReplaceEscapeAndOwnClicksOnly)
+{
+    for (bool markup : {true, false}) {
+        SCOPED_TRACE(markup);
+        FakeNotificationServer server(markup ? QStringList{QStringLiteral("actions"), QStringLiteral("body-markup")}
+                                             : QStringList{QStringLiteral("actions")});
+        ASSERT_TRUE(server.registered);
+        DesktopNotifier notifier;
+        QSignalSpy posted(&notifier, &DesktopNotifier::posted);
+        QSignalSpy clicked(&notifier, &Notifier::activated);
+
+        notifier.post(QStringLiteral("Kobalin"), QStringLiteral("1.5 GB saved. <b>&</b>"));
+        ASSERT_TRUE(eventually([&] { return posted.count() == 1; }));
+        notifier.post(QStringLiteral("Kobalin"), QStringLiteral("2 GB saved."));
+        ASSERT_TRUE(eventually([&] { return posted.count() == 2; }));
+
+        ASSERT_EQ(server.notices.size(), 2);
+        EXPECT_EQ(server.capabilityCalls, 1);
+        const uint first = posted.at(0).at(0).toUInt();
+        EXPECT_NE(first, 0u);
+        EXPECT_EQ(server.notices.at(0).replaces, 0u);
+        EXPECT_EQ(server.notices.at(1).replaces, first);
+        EXPECT_EQ(server.notices.at(0).summary, QStringLiteral("Kobalin"));
+        EXPECT_EQ(server.notices.at(0).body, markup ? QStringLiteral("1.5 GB saved. &lt;b&gt;&amp;&lt;/b&gt;")
+                                                    : QStringLiteral("1.5 GB saved. <b>&</b>"));
+        EXPECT_EQ(server.notices.at(0).actions.value(0), QStringLiteral("default"));
+
+        server.invoke(first + 100, QStringLiteral("default")); // another application's
+        server.invoke(first, QStringLiteral("other"));
+        server.invoke(first, QStringLiteral("default"));
+        ASSERT_TRUE(eventually([&] { return clicked.count() >= 1; }));
+        QTest::qWait(50);
+        EXPECT_EQ(clicked.count(), 1);
+    }
+}
+
+TEST(DesktopNotifications, NoServerIsNoFailure)
+{
+    DesktopNotifier notifier;
+    QSignalSpy posted(&notifier, &DesktopNotifier::posted);
+    notifier.post(QStringLiteral("Kobalin"), QStringLiteral("1 GB saved."));
+    ASSERT_TRUE(eventually([&] { return posted.count() == 1; }));
+    EXPECT_EQ(posted.at(0).at(0).toUInt(), 0u);
+}
+
+TEST(DesktopKeepAwake, ThePortalHoldsSuspendAndIdleUntilReleased)
+{
+    FakeInhibitPortal portal;
+    ASSERT_TRUE(portal.registered);
+    DesktopKeepAwake keepAwake;
+    QSignalSpy settled(&keepAwake, &DesktopKeepAwake::settled);
+
+    keepAwake.acquire(QStringLiteral("Converting videos"));
+    keepAwake.acquire(QStringLiteral("Converting videos")); // held already
+    ASSERT_TRUE(eventually([&] { return settled.count() == 1; }));
+    EXPECT_EQ(keepAwake.holder(), QStringLiteral("portal"));
+    ASSERT_EQ(portal.inhibits.size(), 1);
+    EXPECT_EQ(portal.inhibits.first(), std::make_pair(uint(4 | 8), QStringLiteral("Converting videos")));
+
+    keepAwake.release();
+    EXPECT_FALSE(keepAwake.isHeld());
+    ASSERT_TRUE(eventually([&] { return portal.closes == 1; }));
+
+    // Released before the portal answered: the late grant is let go at once.
+    keepAwake.acquire(QStringLiteral("Converting videos"));
+    keepAwake.release();
+    ASSERT_TRUE(eventually([&] { return portal.closes == 2; }));
+    EXPECT_EQ(keepAwake.holder(), QString());
+}
+
+// Without a portal, logind's inhibitor is held as an open descriptor until released.
+TEST(DesktopKeepAwake, WithoutAPortalLogindInhibitsSleepAndIdle)
+{
+    FakeLogind logind(QStringLiteral("logind"));
+    ASSERT_TRUE(logind.registered);
+    // logind lives on the system bus; here a second connection to the private bus stands in for it.
+    QDBusConnection system = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("system"));
+    {
+        DesktopKeepAwake keepAwake(QDBusConnection::sessionBus(), system);
+        QSignalSpy settled(&keepAwake, &DesktopKeepAwake::settled);
+        keepAwake.acquire(QStringLiteral("Converting videos"));
+        ASSERT_TRUE(eventually([&] { return settled.count() == 1; }));
+        EXPECT_EQ(keepAwake.holder(), QStringLiteral("logind"));
+        ASSERT_EQ(logind.inhibits.size(), 1);
+        EXPECT_EQ(logind.inhibits.first(), (QStringList{QStringLiteral("sleep:idle"), QStringLiteral("Kobalin"),
+                                                        QStringLiteral("Converting videos"), QStringLiteral("block")}));
+        ASSERT_TRUE(eventually([&] { return logind.lastHeld(); }));
+
+        keepAwake.release();
+        EXPECT_FALSE(logind.lastHeld());
+
+        // Destroying a holder releases too.
+        keepAwake.acquire(QStringLiteral("Converting videos"));
+        ASSERT_TRUE(eventually([&] { return settled.count() == 2; }));
+        EXPECT_TRUE(logind.lastHeld());
+    }
+    EXPECT_FALSE(logind.lastHeld());
+    QDBusConnection::disconnectFromBus(QStringLiteral("system"));
+}
