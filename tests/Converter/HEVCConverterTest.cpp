@@ -505,7 +505,6 @@ TEST_F(ConverterTest, CancelWhilePausedWakesTheLanesAndRemovesTheOutput)
     std::atomic<bool> once{false};
     std::atomic<bool> existedWhilePaused{false};
     std::thread canceller;
-    Clock::time_point cancelledAt;
     const ConversionResult result = convert(converter, [&](double) {
         if (once.exchange(true))
             return;
@@ -513,17 +512,16 @@ TEST_F(ConverterTest, CancelWhilePausedWakesTheLanesAndRemovesTheOutput)
         canceller = std::thread([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             existedWhilePaused = QFile::exists(j.output);
-            cancelledAt = Clock::now();
             converter.cancel();
         });
     });
-    const double afterCancel = secondsSince(cancelledAt);
     canceller.join();
+    // The pause was never lifted: the conversion could only return because the cancel woke it.
+    EXPECT_TRUE(converter.isPaused());
     ASSERT_FALSE(result.hasValue());
     EXPECT_EQ(result.error(), ConversionError::cancelled());
     EXPECT_TRUE(existedWhilePaused.load());
     EXPECT_FALSE(QFile::exists(j.output));
-    EXPECT_LT(afterCancel, 1.0);
 }
 
 TEST_F(ConverterTest, CancelBeforeStartWritesNothingAndClearsALeftover)
