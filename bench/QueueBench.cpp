@@ -1,6 +1,7 @@
 // Saving and loading a batch of 1,000 items through the queue store, beside a plain Qt JSON
 // round trip of the same document written with QSaveFile (the floor any store pays).
 
+#include "BenchTiming.h"
 #include "Formatting/Numbers.h"
 #include "Queue/QueueStore.h"
 
@@ -17,6 +18,8 @@
 #include <vector>
 
 using namespace kbl;
+using bench::median;
+using bench::seconds;
 
 namespace {
 
@@ -41,19 +44,6 @@ QueueFile batchOf(int count)
         items.append(item);
     }
     return QueueFile(ConversionSettings::defaults(), items);
-}
-
-double seconds(const std::function<void()> &work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void report(const char *name, const std::vector<double> &ours, const std::vector<double> &peer, qint64 fileBytes)

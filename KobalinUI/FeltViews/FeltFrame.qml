@@ -3,7 +3,7 @@ import Kobalin.UI
 
 // Its content on a piece of felt of the same size:
 //   FeltFrame { color: theme.felt.sky; shape: FeltShape.Capsule; Text { text: "4K" } }
-// Without a size of its own it takes the size its content covers.
+// Without a size of its own it reaches to its content's right and bottom edges.
 Item {
     id: root
 
@@ -17,8 +17,8 @@ Item {
     property bool pressed: false
     default property alias content: holder.data
 
-    implicitWidth: holder.childrenRect.width
-    implicitHeight: holder.childrenRect.height
+    implicitWidth: holder.childrenRect.x + holder.childrenRect.width
+    implicitHeight: holder.childrenRect.y + holder.childrenRect.height
 
     FeltSurface {
         anchors.fill: parent

@@ -50,23 +50,29 @@ void paintBevel(QPainter &painter, const QRectF &frame, const QPainterPath &shap
         p.strokePath(shape, pen);
     }
     Paint::blurImage(layer, Paint::blurSigma(bevelBlur) * scale);
+    {
+        // Only the part inside the shape stays: the layer masked by the filled shape.
+        QImage mask(layer.size(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        QPainter m(&mask);
+        m.setRenderHint(QPainter::Antialiasing);
+        m.scale(scale, scale);
+        m.translate(-area.topLeft());
+        m.fillPath(shape, Qt::black);
+        m.end();
+        QPainter p(&layer);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawImage(0, 0, mask);
+    }
     layer.setDevicePixelRatio(scale);
-    painter.save();
-    painter.setClipPath(shape, Qt::IntersectClip);
     painter.drawImage(area.topLeft(), layer);
-    painter.restore();
 }
 
 void paintPiece(QPainter &painter, const QRectF &frame, const QPainterPath &shape, const QColor &color,
                 const FeltLayers &layers, bool dark, const FeltTextures &textures)
 {
     painter.fillPath(shape, color);
-    if (!textures.grain.isNull() || !textures.fibre.isNull()) {
-        painter.save();
-        painter.setClipPath(shape, Qt::IntersectClip);
-        paintFeltTexture(painter, frame, dark, textures);
-        painter.restore();
-    }
+    paintFeltTexture(painter, frame, dark, textures, &shape);
     paintBevel(painter, frame, shape, layers);
     painter.strokePath(shape, Paint::StrokeStyle::plain(edgeWidth).pen(layers.edge));
 }

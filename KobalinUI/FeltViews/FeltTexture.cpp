@@ -9,7 +9,7 @@ namespace kbl {
 
 namespace {
 
-void tile(QPainter &painter, const QRectF &frame, const QImage &image, qreal opacity)
+void tile(QPainter &painter, const QRectF &frame, const QImage &image, qreal opacity, const QPainterPath *within)
 {
     if (image.isNull() || opacity <= 0)
         return;
@@ -17,7 +17,10 @@ void tile(QPainter &painter, const QRectF &frame, const QImage &image, qreal opa
     brush.setTransform(QTransform::fromTranslate(frame.x(), frame.y()));
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
-    painter.fillRect(frame, brush);
+    if (within)
+        painter.fillPath(*within, brush); // cheaper than clipping to the path
+    else
+        painter.fillRect(frame, brush);
     painter.restore();
 }
 
@@ -29,16 +32,17 @@ const FeltTextures &FeltTextures::standard()
     return textures;
 }
 
-void paintFeltTexture(QPainter &painter, const QRectF &frame, bool dark, const FeltTextures &textures)
+void paintFeltTexture(QPainter &painter, const QRectF &frame, bool dark, const FeltTextures &textures,
+                      const QPainterPath *within)
 {
-    tile(painter, frame, textures.grain, dark ? 0.45 : 0.9);
-    tile(painter, frame, textures.fibre, dark ? 0.12 : 0.55);
+    tile(painter, frame, textures.grain, dark ? 0.45 : 0.9, within);
+    tile(painter, frame, textures.fibre, dark ? 0.12 : 0.55, within);
 }
 
 void paintFeltBackground(QPainter &painter, const QRectF &frame, bool dark, const FeltTextures &textures)
 {
     painter.fillRect(frame, Felt::oat.resolve(dark ? Appearance::Dark : Appearance::Light));
-    tile(painter, frame, textures.cloud, dark ? 0.35 : 0.8);
+    tile(painter, frame, textures.cloud, dark ? 0.35 : 0.8, nullptr);
     paintFeltTexture(painter, frame, dark, textures);
 }
 

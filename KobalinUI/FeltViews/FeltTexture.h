@@ -11,6 +11,7 @@
 #include "Paint/PaintedItem.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
@@ -27,8 +28,10 @@ struct FeltTextures {
     static const FeltTextures &standard();
 };
 
-// The grain at 0.9 (dark 0.45) and the fibre at 0.55 (dark 0.12) over frame.
-void paintFeltTexture(QPainter &painter, const QRectF &frame, bool dark, const FeltTextures &textures);
+// The grain at 0.9 (dark 0.45) and the fibre at 0.55 (dark 0.12) over frame, or only inside the
+// path within when one is given.
+void paintFeltTexture(QPainter &painter, const QRectF &frame, bool dark, const FeltTextures &textures,
+                      const QPainterPath *within = nullptr);
 
 // Felt.oat, the cloud at 0.8 (dark 0.35), then the texture, over frame.
 void paintFeltBackground(QPainter &painter, const QRectF &frame, bool dark, const FeltTextures &textures);

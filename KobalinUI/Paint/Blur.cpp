@@ -26,26 +26,76 @@ std::array<int, 3> boxesFor(qreal sigma)
     return widths;
 }
 
-// One box pass over `count` pixels of `channels` bytes each, `stride` bytes apart.
-void boxLine(uchar *line, int count, int stride, int channels, int radius, std::vector<int> &scratch)
+// One box pass of radius r along the rows (horizontal) or the columns (vertical) of an image
+// of C-channel pixels, from src into dst; pixels outside count as transparent. Sums are
+// divided by the box width through a fixed-point reciprocal.
+template <int C>
+void boxRows(const uchar *src, uchar *dst, int w, int h, qsizetype bpl, int r)
 {
-    if (radius <= 0 || count <= 0)
-        return;
-    const int width = 2 * radius + 1;
-    scratch.assign(size_t(count) * channels, 0);
-    for (int ch = 0; ch < channels; ++ch) {
-        int sum = 0;
-        auto at = [&](int i) -> int { return i >= 0 && i < count ? line[size_t(i) * stride + ch] : 0; };
-        for (int i = -radius; i <= radius; ++i)
-            sum += at(i);
-        for (int i = 0; i < count; ++i) {
-            scratch[size_t(i) * channels + ch] = (sum + width / 2) / width;
-            sum += at(i + radius + 1) - at(i - radius);
+    const int width = 2 * r + 1;
+    const quint32 inverse = (quint32(1) << 24) / quint32(width) + 1;
+    for (int y = 0; y < h; ++y) {
+        const uchar *in = src + y * bpl;
+        uchar *out = dst + y * bpl;
+        quint32 sum[C] = {};
+        for (int x = 0; x < std::min(r, w); ++x)
+            for (int c = 0; c < C; ++c)
+                sum[c] += in[x * C + c];
+        for (int x = 0; x < w; ++x) {
+            if (x + r < w)
+                for (int c = 0; c < C; ++c)
+                    sum[c] += in[(x + r) * C + c];
+            for (int c = 0; c < C; ++c)
+                out[x * C + c] = uchar((sum[c] * inverse + (quint32(1) << 23)) >> 24);
+            if (x - r >= 0)
+                for (int c = 0; c < C; ++c)
+                    sum[c] -= in[(x - r) * C + c];
         }
     }
-    for (int i = 0; i < count; ++i)
-        for (int ch = 0; ch < channels; ++ch)
-            line[size_t(i) * stride + ch] = uchar(scratch[size_t(i) * channels + ch]);
+}
+
+template <int C>
+void boxColumns(const uchar *src, uchar *dst, int w, int h, qsizetype bpl, int r, std::vector<quint32> &sums)
+{
+    const int width = 2 * r + 1;
+    const quint32 inverse = (quint32(1) << 24) / quint32(width) + 1;
+    const int n = w * C;
+    sums.assign(size_t(n), 0);
+    for (int y = 0; y < std::min(r, h); ++y)
+        for (int i = 0; i < n; ++i)
+            sums[i] += src[y * bpl + i];
+    for (int y = 0; y < h; ++y) {
+        if (y + r < h) {
+            const uchar *enter = src + (y + r) * bpl;
+            for (int i = 0; i < n; ++i)
+                sums[i] += enter[i];
+        }
+        uchar *out = dst + y * bpl;
+        for (int i = 0; i < n; ++i)
+            out[i] = uchar((sums[i] * inverse + (quint32(1) << 23)) >> 24);
+        if (y - r >= 0) {
+            const uchar *leave = src + (y - r) * bpl;
+            for (int i = 0; i < n; ++i)
+                sums[i] -= leave[i];
+        }
+    }
+}
+
+template <int C>
+void blur(QImage &image, qreal sigma)
+{
+    const int w = image.width(), h = image.height();
+    const qsizetype bpl = image.bytesPerLine();
+    uchar *bits = image.bits();
+    std::vector<uchar> scratch(size_t(bpl) * h);
+    std::vector<quint32> sums;
+    for (const int box : boxesFor(sigma)) {
+        const int radius = (box - 1) / 2;
+        if (radius <= 0)
+            continue;
+        boxRows<C>(bits, scratch.data(), w, h, bpl, radius);
+        boxColumns<C>(scratch.data(), bits, w, h, bpl, radius, sums);
+    }
 }
 
 } // namespace
@@ -54,20 +104,13 @@ void blurImage(QImage &image, qreal sigma)
 {
     if (image.isNull() || !std::isfinite(sigma) || sigma < 0.1)
         return;
-    if (image.format() != QImage::Format_Alpha8 && image.format() != QImage::Format_ARGB32_Premultiplied)
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    const int channels = image.format() == QImage::Format_Alpha8 ? 1 : 4;
-    const int w = image.width(), h = image.height();
-    const qsizetype bpl = image.bytesPerLine();
-    uchar *bits = image.bits();
-    std::vector<int> scratch;
-    for (const int box : boxesFor(sigma)) {
-        const int radius = (box - 1) / 2;
-        for (int y = 0; y < h; ++y)
-            boxLine(bits + y * bpl, w, channels, channels, radius, scratch);
-        for (int x = 0; x < w; ++x)
-            boxLine(bits + size_t(x) * channels, h, int(bpl), channels, radius, scratch);
+    if (image.format() == QImage::Format_Alpha8) {
+        blur<1>(image, sigma);
+        return;
     }
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    blur<4>(image, sigma);
 }
 
 } // namespace kbl::Paint

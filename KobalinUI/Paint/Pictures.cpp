@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <ranges>
 
 namespace kbl::Paint {
@@ -22,19 +23,55 @@ QImage transparentImage(QSize size)
     return image;
 }
 
-// The piece drawn into a layer whose pixel (0, 0) sits at origin, at the scale, moved by offset.
-QImage layerOf(QSize size, QPointF origin, qreal scale, QPointF offset, const std::function<void(QPainter &)> &draw)
+// The piece drawn into a layer whose pixel (0, 0) sits at origin, at the scale.
+QImage layerOf(QSize size, QPointF origin, qreal scale, const std::function<void(QPainter &)> &draw)
 {
     QImage layer = transparentImage(size);
     QPainter painter(&layer);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.scale(scale, scale);
-    painter.translate(-origin + offset);
+    painter.translate(-origin);
     draw(painter);
     return layer;
 }
 
-// The alpha of the layer tinted with color (whose alpha scales it), premultiplied.
+// The alpha channel moved by offset pixels (fractions by linear interpolation).
+QImage shifted(const QImage &alpha, QPointF offset)
+{
+    const int w = alpha.width(), h = alpha.height();
+    const qsizetype bpl = alpha.bytesPerLine();
+    const uchar *bits = alpha.constBits();
+    const int fx = int(std::floor(offset.x())), fy = int(std::floor(offset.y()));
+    const int tx = int(std::lround((offset.x() - fx) * 256)), ty = int(std::lround((offset.y() - fy) * 256));
+    QImage out(alpha.size(), QImage::Format_Alpha8);
+    const qsizetype outBpl = out.bytesPerLine();
+    uchar *outBits = out.bits();
+    std::vector<int> row(size_t(w) + 1);
+    // One source row, shifted horizontally with its neighbour blended in, at 256 × the value.
+    auto horizontal = [&](int sy, std::vector<int> &into) {
+        std::fill(into.begin(), into.end(), 0);
+        if (sy < 0 || sy >= h)
+            return;
+        const uchar *in = bits + sy * bpl;
+        for (int x = 0; x < w; ++x) {
+            const int a = x - fx, b = a - 1;
+            const int va = a >= 0 && a < w ? in[a] : 0;
+            const int vb = b >= 0 && b < w ? in[b] : 0;
+            into[x] = va * (256 - tx) + vb * tx;
+        }
+    };
+    std::vector<int> above(size_t(w) + 1);
+    for (int y = 0; y < h; ++y) {
+        horizontal(y - fy, row);
+        horizontal(y - fy - 1, above);
+        uchar *o = outBits + y * outBpl;
+        for (int x = 0; x < w; ++x)
+            o[x] = uchar((row[x] * (256 - ty) + above[x] * ty + (1 << 15)) >> 16);
+    }
+    return out;
+}
+
+// The alpha tinted with color (whose alpha scales it), premultiplied.
 QImage tinted(const QImage &alpha, const QColor &color)
 {
     QImage out(alpha.size(), QImage::Format_ARGB32_Premultiplied);
@@ -51,15 +88,31 @@ QImage tinted(const QImage &alpha, const QColor &color)
     return out;
 }
 
+bool isUsable(const Shadow &s)
+{
+    return s.isVisible() && std::isfinite(s.radius) && std::isfinite(s.offset.x()) && std::isfinite(s.offset.y());
+}
+
+// How many standard deviations out a shadow of that opacity still shows (above half a level).
+qreal visibleDeviations(qreal alpha)
+{
+    qreal z = 0;
+    while (z < 3 && alpha * 0.5 * std::erfc(z / std::numbers::sqrt2) > 0.5 / 255)
+        z += 0.05;
+    return z;
+}
+
 } // namespace
 
 QMarginsF shadowReach(std::span<const Shadow> shadows)
 {
     QMarginsF reach;
     for (const Shadow &s : shadows) {
-        if (!s.isVisible() || !std::isfinite(s.radius) || !std::isfinite(s.offset.x()) || !std::isfinite(s.offset.y()))
+        if (!isUsable(s))
             continue;
-        const qreal spread = blurReach(blurSigma(std::max(s.radius, qreal(0)))) + 1; // one point for antialiasing
+        // As far as the blur stays visible at the shadow's opacity, and a point for antialiasing.
+        const qreal sigma = blurSigma(std::max(s.radius, qreal(0)));
+        const qreal spread = std::min(blurReach(sigma), sigma * visibleDeviations(s.color.alphaF())) + 1;
         reach.setLeft(std::max(reach.left(), spread - s.offset.x()));
         reach.setRight(std::max(reach.right(), spread + s.offset.x()));
         reach.setTop(std::max(reach.top(), spread - s.offset.y()));
@@ -83,19 +136,21 @@ Picture renderWithShadows(const QRectF &ink, qreal scale, const std::function<vo
     const QSize size(std::max(1, int(std::ceil((area.right() - origin.x()) * scale))),
                      std::max(1, int(std::ceil((area.bottom() - origin.y()) * scale))));
 
+    const QImage piece = layerOf(size, origin, scale, drawPiece);
     QImage out = transparentImage(size);
     {
         QPainter painter(&out);
+        const QImage alpha = piece.convertToFormat(QImage::Format_Alpha8);
         // Back to front: the last shadow lies lowest.
         for (const Shadow &s : std::views::reverse(shadows)) {
-            if (!s.isVisible() || !std::isfinite(s.radius) || !std::isfinite(s.offset.x()) || !std::isfinite(s.offset.y()))
+            if (!isUsable(s))
                 continue;
-            QImage alpha = layerOf(size, origin, scale, s.offset, drawPiece).convertToFormat(QImage::Format_Alpha8);
+            QImage cast = shifted(alpha, s.offset * scale);
             if (s.radius > 0)
-                blurImage(alpha, blurSigma(s.radius) * scale);
-            painter.drawImage(0, 0, tinted(alpha, s.color));
+                blurImage(cast, blurSigma(s.radius) * scale);
+            painter.drawImage(0, 0, tinted(cast, s.color));
         }
-        painter.drawImage(0, 0, layerOf(size, origin, scale, {}, drawPiece));
+        painter.drawImage(0, 0, piece);
     }
     out.setDevicePixelRatio(scale);
     return {out, origin};
@@ -110,8 +165,23 @@ qreal deviceScale(const QPainter &painter)
 
 void drawPicture(QPainter &painter, const Picture &picture)
 {
-    if (!picture.isNull())
+    if (picture.isNull())
+        return;
+    // Where the picture lands pixel for pixel, it is a plain blend: without the smoothing
+    // hints, which would send it through the transformed (and much slower) path.
+    const QTransform t = painter.deviceTransform();
+    const qreal scale = picture.image.devicePixelRatio();
+    const QPointF at = t.map(picture.origin);
+    const bool aligned = t.type() <= QTransform::TxScale && qFuzzyCompare(t.m11(), scale) && qFuzzyCompare(t.m22(), scale)
+                         && std::abs(at.x() - std::round(at.x())) < 1e-6 && std::abs(at.y() - std::round(at.y())) < 1e-6;
+    if (!aligned) {
         painter.drawImage(picture.origin, picture.image);
+        return;
+    }
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(picture.origin, picture.image);
+    painter.restore();
 }
 
 PictureKey &PictureKey::add(qreal value)

@@ -144,6 +144,12 @@ bool AppearanceWatcher::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void AppearanceWatcher::setOverrides(const AppearanceOverrides &overrides)
+{
+    m_overrides = overrides;
+    update();
+}
+
 void AppearanceWatcher::update()
 {
     const Appearance appearance = resolveAppearance(m_overrides, m_portalScheme, paletteWindowColor());

@@ -44,6 +44,9 @@ public:
     Appearance appearance() const { return m_appearance; }
     bool reduceMotion() const { return m_reduceMotion; }
 
+    // Replaces the overrides (a tool that renders both appearances switches them).
+    void setOverrides(const AppearanceOverrides &overrides);
+
     // The portal's values as they arrive (also the seam for tests).
     void setPortalColorScheme(std::optional<uint> scheme);
     void setPortalEnableAnimations(std::optional<bool> enabled);

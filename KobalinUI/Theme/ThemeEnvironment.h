@@ -38,6 +38,8 @@ public:
     static ThemeEnvironment *instance();
     static ThemeEnvironment *create(QQmlEngine *, QJSEngine *);
 
+    AppearanceWatcher *appearanceWatcher() const { return m_appearance; }
+
     ThemeKind kind() const { return m_kind; }
     void setKind(ThemeKind kind);
     bool isDark() const { return m_appearance->appearance() == Appearance::Dark; }

@@ -154,10 +154,11 @@ TEST(RenderWithShadows, ShadowsLieUnderThePieceAtTheirOffsets)
         const Picture picture = renderWithShadows({0, 0, 20, 10}, scale, drawBlock, shadows);
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.image.devicePixelRatio(), scale);
-        // The soft shadow's reach (3 × 4 + 1), moved by its offset; the hidden one adds nothing.
-        EXPECT_LE(picture.rect().left(), -12);
-        EXPECT_GE(picture.rect().bottom(), 10 + 17);
-        EXPECT_LT(picture.rect().bottom(), 10 + 19);
+        // The soft shadow's reach (as far as its blur stays visible at its opacity, at most 3 × 4,
+        // and a point), moved by its offset; the hidden one adds nothing.
+        EXPECT_LE(picture.rect().left(), -9);
+        EXPECT_GE(picture.rect().bottom(), 10 + 13);
+        EXPECT_LT(picture.rect().bottom(), 10 + 18);
         EXPECT_EQ(at(picture, {10, 5}), QColor(255, 0, 0));       // the piece on top
         EXPECT_NEAR(at(picture, {10, 11.5}).alpha(), 128 + (255 - 128) * 0.2, 25); // hard over soft
         EXPECT_GT(at(picture, {10, 16}).alpha(), 5);                // only the soft one reaches here
