@@ -153,6 +153,7 @@ void paintFeltSurface(QPainter &painter, const QRectF &frame, const QPainterPath
 
 FeltSurfaceItem::FeltSurfaceItem(QQuickItem *parent) : PaintedItem(parent)
 {
+    connect(this, &PaintedItem::themeChanged, this, &FeltSurfaceItem::changed); // dark shadows reach farther
     changed();
 }
 
@@ -225,7 +226,7 @@ void FeltSurfaceItem::changed()
     QMarginsF overflow;
     if (Paint::isDrawableSize(width(), height())) {
         const QRectF bounds = m_shape.in(frame).boundingRect();
-        const QRectF reach = (bounds.isEmpty() ? frame : bounds).marginsAdded(feltReach({m_flat, m_pressed, false}));
+        const QRectF reach = (bounds.isEmpty() ? frame : bounds).marginsAdded(feltReach({m_flat, m_pressed, isDark()}));
         overflow = QMarginsF(std::max(0.0, -reach.left()), std::max(0.0, -reach.top()),
                              std::max(0.0, reach.right() - frame.right()), std::max(0.0, reach.bottom() - frame.bottom()));
     }

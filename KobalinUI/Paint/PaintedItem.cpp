@@ -107,22 +107,24 @@ void PaintedItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeo
     }
 }
 
+void PaintedItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+        placeCanvas(); // the texture bound depends on the window's pixel ratio
+}
+
 void PaintedItem::placeCanvas()
 {
-    const bool drawable = Paint::isDrawableSize(width(), height());
+    const QRectF area = QRectF(0, 0, width(), height()).marginsAdded(m_overflow);
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
+    const qreal pixels = area.width() * ratio * area.height() * ratio;
+    const bool drawable = Paint::isDrawableSize(width(), height()) && pixels <= qreal(maxCanvasPixels);
     m_canvas->setVisible(drawable);
     if (!drawable)
         return;
-    const QRectF area = QRectF(0, 0, width(), height()).marginsAdded(m_overflow);
     m_canvas->setPosition(area.topLeft());
     m_canvas->setSize(area.size());
-    // Bound the texture: past the limit the canvas is drawn at a lower resolution.
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
-    const qreal pixels = area.width() * ratio * area.height() * ratio;
-    if (pixels > qreal(Paint::maxPicturePixels)) {
-        const qreal shrink = std::sqrt(qreal(Paint::maxPicturePixels) / pixels);
-        m_canvas->setTextureSize(QSize(int(area.width() * shrink), int(area.height() * shrink)));
-    }
 }
 
 QImage PaintedItem::renderImage(qreal devicePixelRatio) const

@@ -9,8 +9,8 @@
 // call setOverflow() when their reach changes and repaint() when a property changes.
 //
 // Items whose size is not drawable (zero, negative, not finite, or 100,000 points and more on a
-// side) draw nothing. The canvas' texture is bounded: a very large item is drawn at a lower
-// resolution rather than into an unbounded image.
+// side) draw nothing, and so do items whose canvas would exceed maxCanvasPixels device pixels
+// (a full 5K window at twice the pixels is within it): no unbounded image is ever made.
 //
 // theme: the look the item draws in. Unless QML or C++ sets it, an item made by QML follows the
 // theme environment (Theme.current); one made in C++ draws minimal and light.
@@ -34,6 +34,8 @@ class PaintedItem : public QQuickItem {
     Q_PROPERTY(kbl::AppTheme theme READ theme WRITE setTheme RESET resetTheme NOTIFY themeChanged FINAL)
 
 public:
+    static constexpr qint64 maxCanvasPixels = qint64(1) << 25;
+
     explicit PaintedItem(QQuickItem *parent = nullptr);
     ~PaintedItem() override;
 
@@ -73,6 +75,7 @@ protected:
 
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     class Canvas;
