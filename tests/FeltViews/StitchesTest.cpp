@@ -107,8 +107,9 @@ TEST(StitchLine, ProgressAnimatesThroughEveryStep)
         driver.step(25);
         EXPECT_GE(line.progress(), previous);
         previous = line.progress();
-        if (ms == 275)
+        if (ms == 275) {
             EXPECT_NEAR(line.progress(), Motion::stitch().valueAt(0.275), 0.02); // ease-out: ahead of time
+        }
     }
     EXPECT_EQ(line.progress(), 1);
     driver.uninstall();
