@@ -23,9 +23,10 @@ bool StrokeStyle::isDashed() const
 QPen StrokeStyle::pen(const QColor &color) const
 {
     const qreal w = positive(width) ? width : 0;
-    QPen pen(color, w, Qt::SolidLine, cap, join);
-    // Qt measures a miter from the join point, half of the SVG miter length.
-    pen.setMiterLimit(positive(miterLimit) ? miterLimit / 2 : 0);
+    // Qt's own miter join clips long miters at the limit; its SVG join bevels them, as drawings
+    // expect, and takes the limit as the SVG ratio.
+    QPen pen(color, w, Qt::SolidLine, cap, join == Qt::MiterJoin ? Qt::SvgMiterJoin : join);
+    pen.setMiterLimit(positive(miterLimit) ? miterLimit : 0);
     if (isDashed() && w > 0) {
         pen.setDashPattern({dash / w, gap / w});
         pen.setDashOffset(std::isfinite(phase) ? phase / w : 0);

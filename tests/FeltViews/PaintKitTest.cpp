@@ -213,3 +213,27 @@ TEST(PictureCache, KeepsPicturesByKey)
     EXPECT_EQ(cache.count(), 0);
     EXPECT_EQ(cache.hits(), 0);
 }
+
+TEST(StrokeStyle, MiterLimitIsTheSvgRatio)
+{
+    // A sharp corner whose miter is `ratio` line widths long (tip to inner corner) is mitred
+    // below the limit of 10 and bevelled above it.
+    for (const auto &[ratio, mitred] : {std::pair{8.0, true}, std::pair{12.0, false}}) {
+        SCOPED_TRACE(ratio);
+        const qreal half = std::asin(1 / ratio); // half the corner's angle
+        const qreal width = 4;
+        QImage image = canvas(200, 100);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF corner(150, 50);
+        QPainterPath v;
+        v.moveTo(corner + QPointF(-120 * std::cos(half), -120 * std::sin(half)));
+        v.lineTo(corner);
+        v.lineTo(corner + QPointF(-120 * std::cos(half), 120 * std::sin(half)));
+        painter.strokePath(v, StrokeStyle::plain(width).pen(Qt::black));
+        painter.end();
+        // The tip lies ratio × width / 2 beyond the corner point; look halfway out to it.
+        const int x = int(corner.x() + ratio * width / 4);
+        EXPECT_EQ(alphaAt(image, x, 50) > 128, mitred);
+    }
+}
