@@ -11,6 +11,7 @@ Item {
 
     Themed {
         id: themed
+        objectName: "themed"
         anchors.fill: parent
         content: Component {
             DesktopScreens {

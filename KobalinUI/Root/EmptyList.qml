@@ -4,6 +4,7 @@ import Kobalin.UI
 // The right-hand pane of the desktop window when nothing is worth converting.
 Item {
     id: root
+    objectName: "emptyList"
 
     property appTheme theme: Theme.current
 
@@ -22,6 +23,7 @@ Item {
             values: ({ name: "stack", scale: 2.2 })
         }
         TT {
+            objectName: "emptyTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

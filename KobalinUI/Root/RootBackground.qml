@@ -11,7 +11,7 @@ Item {
     Loader {
         id: themed
         anchors.fill: parent
-        sourceComponent: Slots.component("ThemedBackground") ?? plain
+        sourceComponent: Slots.has("ThemedBackground") ? Slots.component("ThemedBackground") : plain
     }
     Binding {
         target: themed.item

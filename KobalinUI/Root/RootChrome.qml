@@ -146,6 +146,7 @@ Item {
     // ---- The in-app confirmation before clearing originals.
     ClearDialog {
         id: clearDialog
+        objectName: "clearDialog"
         visible: AppModel.confirmClear
         onClosed: AppModel.confirmClear = false
         onConfirmed: AppModel.requestClearOriginals()

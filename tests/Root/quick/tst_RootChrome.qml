@@ -1,0 +1,181 @@
+import QtQuick
+import QtTest
+import Kobalin.UI
+
+Item {
+    id: stage
+    width: 1080
+    height: 760
+
+    DesktopRootView {
+        id: root
+        anchors.fill: parent
+    }
+
+    TestCase {
+        name: "Root"
+        when: windowShown
+
+        function settle() {
+            const themed = findChild(root, "themed")
+            tryVerify(() => !themed.fading, 5000)
+            wait(450) // route fades
+        }
+
+        function colourAt(x, y) {
+            const image = grabImage(stage)
+            return image.pixel(x, y)
+        }
+
+        function sameColour(actual, expected, where) {
+            const e = Qt.color(expected)
+            verify(Math.abs(actual.r - e.r) < 0.01 && Math.abs(actual.g - e.g) < 0.01 && Math.abs(actual.b - e.b) < 0.01,
+                   where + ": " + actual + " is not " + expected)
+        }
+
+        function runBatch() {
+            AppModel.route = AppModel.Route.Pick
+            AppModel.openSheetKeys([AppModel.visibleItems[0].key, AppModel.visibleItems[1].key])
+            AppModel.route = AppModel.Route.Converting
+            AppModel.start()
+            tryCompare(AppModel, "phase", AppModel.Phase.Finished, 20000)
+        }
+
+        function initTestCase() {
+            AppModel.requestScan()
+            tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 10000)
+            verify(AppModel.summary.worthCount > 0)
+        }
+
+        function cleanup() {
+            AppModel.showSettings = false
+            AppModel.showCompare = false
+            AppModel.whyItem = null
+            AppModel.confirmClear = false
+            AppModel.theme = ThemeKind.Minimal
+            AppModel.route = AppModel.Route.Home
+            settle()
+        }
+
+        // Each route's background; the minimal look gives the right-hand pane of home and pick the
+        // pick tint, the funky look keeps one colour.
+        function test_tints_data() {
+            return [
+                { tag: "minimal home", kind: ThemeKind.Minimal, route: AppModel.Route.Home, left: "#e7efe4", right: "#f4eee3" },
+                { tag: "minimal pick", kind: ThemeKind.Minimal, route: AppModel.Route.Pick, left: "#e7efe4", right: "#f4eee3" },
+                { tag: "minimal permission", kind: ThemeKind.Minimal, route: AppModel.Route.Permission, left: "#e7efe4", right: "#e7efe4" },
+                { tag: "minimal converting", kind: ThemeKind.Minimal, route: AppModel.Route.Converting, left: "#e4edf4", right: "#e4edf4" },
+                { tag: "minimal done", kind: ThemeKind.Minimal, route: AppModel.Route.Done, left: "#f6e8e7", right: "#f6e8e7" },
+                { tag: "funky home", kind: ThemeKind.Funky, route: AppModel.Route.Home, left: "#f4ecdc", right: "#f4ecdc" },
+                { tag: "funky converting", kind: ThemeKind.Funky, route: AppModel.Route.Converting, left: "#f4ecdc", right: "#f4ecdc" },
+            ]
+        }
+        function test_tints(data) {
+            AppModel.theme = data.kind
+            AppModel.route = data.route
+            settle()
+            sameColour(colourAt(200, 700), data.left, "left")
+            sameColour(colourAt(900, 700), data.right, "right")
+            // The strip ends at 428 points.
+            if (data.left !== data.right) {
+                sameColour(colourAt(427, 700), data.left, "last point of the left column")
+                sameColour(colourAt(428, 700), data.right, "first point of the right pane")
+            }
+        }
+
+        // A change of look fades the old look out over fresh content in the new one.
+        function test_lookChangeRebuildsTheContent() {
+            const themed = findChild(root, "themed")
+            const before = themed.item
+            AppModel.theme = ThemeKind.Funky
+            tryVerify(() => themed.fading, 1000)
+            tryVerify(() => !themed.fading, 5000)
+            compare(Theme.kind, ThemeKind.Funky)
+            verify(themed.item !== before)
+            verify(themed.item !== null)
+        }
+
+        function test_emptyListWhileNothingIsWorthConverting() {
+            const list = findChild(root, "emptyList")
+            verify(!list.visible)
+            AppModel.limitBytes = 1000000000000 // nothing is this big
+            settle()
+            verify(list.visible)
+            compare(findChild(list, "emptyTitle").text, "No big videos to convert here.")
+            AppModel.requestScan()
+            compare(findChild(list, "emptyTitle").text, "Looking at your videos…")
+            tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 10000)
+            AppModel.limitBytes = 200000000
+            tryVerify(() => !list.visible, 2000)
+        }
+
+        function test_sheetSizes() {
+            const settings = findChild(root, "settingsSheet")
+            AppModel.showSettings = true
+            tryVerify(() => settings.opened, 2000)
+            compare(settings.width, 480)
+            compare(settings.height, 640)
+            keyClick(Qt.Key_Escape)
+            tryCompare(AppModel, "showSettings", false)
+
+            const compareSheet = findChild(root, "compareSheet")
+            AppModel.compareItem = null
+            AppModel.showCompare = true
+            tryVerify(() => compareSheet.visible, 2000)
+            compare(compareSheet.width, 0) // no video: no frame
+            AppModel.showCompare = false
+            AppModel.openCompareKey(AppModel.visibleItems[0].key, false)
+            tryVerify(() => compareSheet.opened, 2000)
+            compare(compareSheet.width, 720)
+            compare(compareSheet.height, 760)
+            keyClick(Qt.Key_Escape)
+            tryCompare(AppModel, "showCompare", false)
+        }
+
+        // The finished batch moves the converting screen to the done screen, which asks once to
+        // clear the folder originals; "Not now" closes the question, the destructive button clears.
+        function test_theBatchFinishesIntoTheClearingQuestion() {
+            runBatch()
+            tryCompare(AppModel, "route", AppModel.Route.Done, 5000)
+            tryCompare(AppModel, "confirmClear", true, 5000)
+            const dialog = findChild(root, "clearDialog")
+            tryVerify(() => dialog.opened, 2000)
+            verify(dialog.height > dialog.contentItem.implicitHeight) // the panel holds its texts and buttons
+            verify(AppModel.unclearedCount > 0)
+
+            const why = findChild(root, "whySheet")
+            AppModel.whyItem = AppModel.batchItems[0].id
+            tryVerify(() => why.visible, 2000)
+            compare(why.width, 420)
+            AppModel.whyItem = null
+
+            AppModel.route = AppModel.Route.Home // leaving the done screen closes the question
+            compare(AppModel.confirmClear, false)
+            AppModel.route = AppModel.Route.Done
+            compare(AppModel.confirmClear, false) // asked once per batch
+            AppModel.confirmClear = true
+            tryVerify(() => dialog.opened, 2000)
+            mouseClick(findChild(dialog.contentItem, "clearConfirm"))
+            tryCompare(AppModel, "unclearedCount", 0, 5000)
+            compare(AppModel.confirmClear, false)
+            AppModel.requestCloseDone()
+            tryCompare(AppModel, "hasBatch", false)
+        }
+
+        function test_aBatchFinishedElsewhereLeavesTheRouteAlone() {
+            runBatch()
+            tryCompare(AppModel, "route", AppModel.Route.Done, 5000)
+            AppModel.confirmClear = false
+            AppModel.requestCloseDone()
+            tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 10000)
+            AppModel.route = AppModel.Route.Pick
+            AppModel.openSheetKeys([AppModel.visibleItems[0].key])
+            AppModel.start()
+            AppModel.route = AppModel.Route.Pick
+            tryCompare(AppModel, "phase", AppModel.Phase.Finished, 20000)
+            wait(100)
+            compare(AppModel.route, AppModel.Route.Pick)
+            AppModel.requestCloseDone()
+        }
+    }
+}
