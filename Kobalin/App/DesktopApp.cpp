@@ -1,5 +1,7 @@
 #include "App/DesktopApp.h"
 
+#include "App/FirstFrame.h"
+
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QTimer>
@@ -33,6 +35,7 @@ bool DesktopApp::load()
     if (!m_window)
         return false;
     m_setup->setWindow(m_window);
+    reportFirstFrame(m_window, [this] { quit(); });
     Q_EMIT windowReady(m_window);
     return true;
 }
