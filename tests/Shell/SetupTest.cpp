@@ -16,16 +16,7 @@ using namespace kbl::testing;
 
 namespace {
 
-// Lets worker threads and virtual time run until `done` holds.
-bool runUntil(ShellRig &rig, const std::function<bool()> &done)
-{
-    return QTest::qWaitFor(
-        [&] {
-            rig.clock.advance(0.05);
-            return done();
-        },
-        20'000);
-}
+bool runUntil(ShellRig &rig, const std::function<bool()> &done) { return rig.runUntil(done); }
 
 VideoItem video(const QString &name, qint64 bytes = 300'000'000)
 {

@@ -9,6 +9,8 @@
 #include "Setup/DesktopSetup.h"
 
 #include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace kbl::testing {
@@ -97,7 +99,18 @@ struct ShellRig {
     AppModel &model() { return *setup->model(); }
     ConversionEngine &engine() { return *setup->engine(); }
 
-    // Runs the first launch to its end.
+    // Lets worker threads and virtual time run until `done` holds.
+    bool runUntil(const std::function<bool()> &done)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                clock.advance(0.05);
+                return done();
+            },
+            20'000);
+    }
+
+    // Runs the first launch to its end; the folder scan works on other threads in real time.
     void launch()
     {
         bool done = false;
@@ -105,7 +118,7 @@ struct ShellRig {
             co_await s.firstLaunch();
             flag = true;
         }(*setup, done);
-        clock.advanceUntil([&] { return done; }, 60);
+        ASSERT_TRUE(runUntil([&] { return done; }));
     }
 
     ~ShellRig()
