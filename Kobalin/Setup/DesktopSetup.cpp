@@ -6,6 +6,7 @@
 #include "Engine/HEVCItemProcessor.h"
 #include "Formatting/Format.h"
 
+#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -108,6 +109,14 @@ DesktopSetup::DesktopSetup(const LaunchArguments &arguments, Services services, 
         m_model->setRoute(AppModel::Route::Done);
         Q_EMIT showWindowRequested();
     });
+    // The store's own question when access is undecided, asked through the window.
+    m_photoStore->setAuthorizationPrompt([self]() -> QCoro::Task<photos::AccessAnswer> {
+        if (!self)
+            co_return photos::AccessAnswer{};
+        Q_EMIT self->photosPromptRequested();
+        const bool allow = co_await qCoro(self.data(), &DesktopSetup::photosPromptAnswered);
+        co_return photos::AccessAnswer{allow ? photos::AuthorizationStatus::authorized : photos::AuthorizationStatus::denied, {}};
+    });
     connect(m_chooser, &desktop::FolderChooser::chosen, this, &DesktopSetup::addChosenFolders);
     connect(m_chooser, &desktop::FolderChooser::unavailable, this,
             [this](const QString &title, const QString &accept, const QString &start) {
@@ -117,6 +126,7 @@ DesktopSetup::DesktopSetup(const LaunchArguments &arguments, Services services, 
 
 DesktopSetup::~DesktopSetup()
 {
+    m_photoStore->setAuthorizationPrompt({});
     if (m_engine) {
         m_engine->onRunningChanged = nullptr;
         m_engine->onFinished = nullptr;
@@ -347,6 +357,16 @@ QCoro::Task<> DesktopSetup::requestPhotos()
 }
 
 void DesktopSetup::requestPhotosAccess() { requestPhotos(); }
+
+void DesktopSetup::answerPhotosPrompt(bool allow) { Q_EMIT photosPromptAnswered(allow); }
+
+void DesktopSetup::setPhotosAllowed(bool allow)
+{
+    m_photoStore->setAuthorization(allow ? photos::AuthorizationStatus::authorized : photos::AuthorizationStatus::denied);
+    setPhotosAccess(PhotosLibrary::access(*m_photoStore));
+    startWatching();
+    m_model->requestScan();
+}
 
 void DesktopSetup::startWatching()
 {

@@ -100,6 +100,10 @@ public:
     Q_INVOKABLE void requestContinueFromPermission();
     QCoro::Task<> requestPhotos();
     Q_INVOKABLE void requestPhotosAccess();
+    // The person's answer to photosPromptRequested: full access, or none.
+    Q_INVOKABLE void answerPhotosPrompt(bool allow);
+    // Where access is changed later (photosSettingsRequested): the store's setting, then a scan.
+    Q_INVOKABLE void setPhotosAllowed(bool allow);
     bool isWatching() const { return m_watchingActivation; }
 
     // ---- Folders ----
@@ -125,8 +129,11 @@ Q_SIGNALS:
     void showWindowRequested();
     // No chooser could be shown: the interface shows its own folder dialog and answers with addChosenFolders().
     void folderDialogRequested(const QString &title, const QString &acceptLabel, const QUrl &start);
-    // Photo access is refused: the interface shows where to allow it.
+    // Photo access is refused: the interface shows where to allow it (setPhotosAllowed()).
     void photosSettingsRequested();
+    // The photo store asks whether Kobalin may see it; the interface answers with answerPhotosPrompt().
+    void photosPromptRequested();
+    void photosPromptAnswered(bool allow);
 
 private:
     void buildDemo(settings::SettingsStore &standard);

@@ -96,6 +96,38 @@ ApplicationWindow {
         }
     }
 
+    // The photo store's own question, and the place to change the answer later.
+    Dialog {
+        id: photosDialog
+        property bool asking: false // answering the store's question, rather than changing the setting
+        anchors.centerIn: parent
+        modal: true
+        title: "Allow Kobalin to see your photo library?"
+        standardButtons: Dialog.Yes | Dialog.No
+        Label {
+            width: 360
+            wrapMode: Text.WordWrap
+            text: "Kobalin looks at the videos in the photo library to find the big ones. Nothing leaves your computer."
+        }
+        Component.onCompleted: {
+            standardButton(Dialog.Yes).text = "Allow"
+            standardButton(Dialog.No).text = "Don't Allow"
+        }
+        onAccepted: asking ? window.setup.answerPhotosPrompt(true) : window.setup.setPhotosAllowed(true)
+        onRejected: asking ? window.setup.answerPhotosPrompt(false) : window.setup.setPhotosAllowed(false)
+    }
+    Connections {
+        target: window.setup
+        function onPhotosPromptRequested() {
+            photosDialog.asking = true
+            photosDialog.open()
+        }
+        function onPhotosSettingsRequested() {
+            photosDialog.asking = false
+            photosDialog.open()
+        }
+    }
+
     // The folder chooser of the toolkit, when the desktop has none to offer.
     FolderDialog {
         id: folderDialog

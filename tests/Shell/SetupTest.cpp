@@ -234,6 +234,26 @@ TEST(ShellSetup, ThePermissionScreenWaitsForContinue)
     EXPECT_TRUE(runUntil(rig, [&] { return settingsRequested.count() == 1; }));
 }
 
+// Undecided, the store's question goes to the window; the answer becomes the store's access.
+TEST(ShellSetup, ThePhotoStoresQuestionIsAskedThroughTheWindow)
+{
+    ShellRig rig;
+    rig.make();
+    QSignalSpy asked(rig.setup.get(), &DesktopSetup::photosPromptRequested);
+    QObject::connect(rig.setup.get(), &DesktopSetup::photosPromptRequested, rig.setup.get(),
+                     [&] { rig.setup->answerPhotosPrompt(true); }, Qt::QueuedConnection);
+    rig.setup->requestContinueFromPermission();
+    EXPECT_TRUE(runUntil(rig, [&] { return rig.model().scanState() == AppModel::ScanState::Done; }));
+    EXPECT_EQ(asked.count(), 1);
+    EXPECT_EQ(rig.setup->photosAccess(), LibraryAccess::full);
+    EXPECT_EQ(PhotosLibrary::access(*rig.photos), LibraryAccess::full);
+
+    // Changed later where access is set.
+    rig.setup->setPhotosAllowed(false);
+    EXPECT_EQ(rig.setup->photosAccess(), LibraryAccess::denied);
+    EXPECT_EQ(PhotosLibrary::access(*rig.photos), LibraryAccess::denied);
+}
+
 // Held exactly while the engine runs: every pause releases it, and so does a quit mid-batch.
 TEST(ShellSetup, TheMachineIsKeptAwakeExactlyWhileTheEngineRuns)
 {
