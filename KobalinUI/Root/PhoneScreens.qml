@@ -30,7 +30,13 @@ Item {
             tint: modelData
             opacity: root.tint(root.route) === modelData ? 1 : 0
             visible: opacity > 0
-            Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+            Behavior on opacity {
+                NumberAnimation {
+                    readonly property motionAnimation motion: Motion.easeInOut(0.35)
+                    duration: motion.milliseconds
+                    easing: motion.easing
+                }
+            }
         }
     }
 

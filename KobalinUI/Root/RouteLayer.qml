@@ -1,8 +1,8 @@
 import QtQuick
 import Kobalin.UI
 
-// The place of one route's screen: shown while the route is current, faded in and out unless
-// `instant`. Its content is made when it first shows and dropped once it has faded out.
+// The place of one route's screen: shown while the route is current, faded in and out with the
+// felt motion (the fade with reduce motion) unless `instant`. Its content is made when it first shows and dropped once it has faded out.
 Item {
     id: root
 
@@ -16,7 +16,11 @@ Item {
 
     Behavior on opacity {
         enabled: !root.instant
-        NumberAnimation { duration: Theme.reduceMotion ? 150 : 350; easing.type: Easing.InOutQuad }
+        NumberAnimation {
+            readonly property motionAnimation motion: Motion.pick(Motion.felt, Theme.reduceMotion)
+            duration: motion.milliseconds
+            easing: motion.easing
+        }
     }
 
     Item {

@@ -68,7 +68,8 @@ Item {
 
     ParallelAnimation {
         id: fade
-        NumberAnimation { target: still; property: "opacity"; from: 1; to: 0; duration: 250; easing.type: Easing.InOutQuad }
-        NumberAnimation { target: loader; property: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.InOutQuad }
+        readonly property motionAnimation motion: Motion.easeInOut(0.25)
+        NumberAnimation { target: still; property: "opacity"; from: 1; to: 0; duration: fade.motion.milliseconds; easing: fade.motion.easing }
+        NumberAnimation { target: loader; property: "opacity"; from: 0; to: 1; duration: fade.motion.milliseconds; easing: fade.motion.easing }
     }
 }

@@ -222,6 +222,23 @@ TEST_F(AppProcess, ASecondLaunchShowsTheRunningWindowAndExits)
     EXPECT_EQ(first->state(), QProcess::Running);
 }
 
+// Without a window the application stays only as long as the batch keeps it.
+TEST_F(AppProcess, AClosedWindowsApplicationEndsWithItsBatch)
+{
+    // Two videos of the demonstration library are this big.
+    QProcess *app = launch({QStringLiteral("-KBLDemo"), QStringLiteral("-KBLLimitMB"), QStringLiteral("2900"),
+                            QStringLiteral("-KBLScreen"), QStringLiteral("converting")});
+    ASSERT_TRUE(eventually([&] { return display.shown("Kobalin") && savedDemoBatch(); }));
+    display.close(display.find("Kobalin")->id);
+    ASSERT_TRUE(app->waitForFinished(eventWaitMs));
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0);
+    const auto batch = savedDemoBatch();
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->items.size(), 2);
+    EXPECT_TRUE(batch->isComplete());
+}
+
 TEST_F(AppProcess, ClosingTheWindowWithoutABatchQuits)
 {
     QProcess *app = launch({QStringLiteral("-KBLDemo")});

@@ -19,7 +19,7 @@ Item {
         function settle() {
             const themed = findChild(root, "themed")
             tryVerify(() => !themed.fading, 5000)
-            wait(450) // route fades
+            wait(1000) // route fades settle
         }
 
         function colourAt(x, y) {
