@@ -22,6 +22,7 @@ Item {
     }
 
     RootChrome {
+        objectName: "rootChrome"
         anchors.fill: parent
         sheetWidth: 480
         sidePadding: Theme.current.isMinimal ? 24 : 20

@@ -19,7 +19,7 @@ Item {
         function settle() {
             const themed = findChild(root, "themed")
             tryVerify(() => !themed.fading, 5000)
-            wait(1000) // route fades settle
+            wait(700) // the route fades settle within 0.6 s
         }
 
         function colourAt(x, y) {
@@ -130,6 +130,29 @@ Item {
             compare(compareSheet.height, 760)
             keyClick(Qt.Key_Escape)
             tryCompare(AppModel, "showCompare", false)
+        }
+
+        // A quality chosen on the compare screen opened from the pick list opens the sheet for that
+        // one video; chosen from the sheet, it only changes the sheet's quality.
+        function test_aComparedQualityGoesIntoTheSheet() {
+            const chrome = findChild(root, "rootChrome")
+            const first = AppModel.visibleItems[0].key
+            const second = AppModel.visibleItems[1].key
+
+            AppModel.openCompareKey(first, false)
+            chrome.useQuality("smallest", false)
+            compare(AppModel.showCompare, false)
+            verify(AppModel.showSheet)
+            compare(AppModel.sheetItems.map(v => v.key), [first])
+            compare(AppModel.sheetSettings.quality, "smallest")
+
+            AppModel.openSheetKeys([first, second])
+            AppModel.openCompareKey(second, true)
+            chrome.useQuality("smaller", true)
+            compare(AppModel.showCompare, false)
+            compare(AppModel.sheetItems.map(v => v.key), [first, second])
+            compare(AppModel.sheetSettings.quality, "smaller")
+            AppModel.showSheet = false
         }
 
         // The finished batch moves the converting screen to the done screen, which asks once to
