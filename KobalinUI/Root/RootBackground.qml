@@ -1,8 +1,8 @@
 import QtQuick
 import Kobalin.UI
 
-// The themed background of a tint: the themed component when the module has it, else the look's
-// plain background colour.
+// The themed background of a tint: the themed component when the module has it, else the felt
+// background in the funky look and the tint's colour in the minimal one.
 Item {
     id: root
 
@@ -11,7 +11,8 @@ Item {
     Loader {
         id: themed
         anchors.fill: parent
-        sourceComponent: Slots.has("ThemedBackground") ? Slots.component("ThemedBackground") : plain
+        sourceComponent: Slots.has("ThemedBackground") ? Slots.component("ThemedBackground")
+                                                       : Theme.current.isFunky ? felt : plain
     }
     Binding {
         target: themed.item
@@ -22,5 +23,9 @@ Item {
     Component {
         id: plain
         Rectangle { color: Theme.current.bg(root.tint) }
+    }
+    Component {
+        id: felt
+        FeltBackground {}
     }
 }

@@ -22,14 +22,22 @@ Item {
             wait(700) // the route fades settle within 0.6 s
         }
 
+        // The mean colour of a 40 × 40 patch (the felt has a texture).
         function colourAt(x, y) {
             const image = grabImage(stage)
-            return image.pixel(x, y)
+            let r = 0, g = 0, b = 0, n = 0
+            for (let dx = 0; dx < 40; dx += 4)
+                for (let dy = 0; dy < 40; dy += 4) {
+                    const c = image.pixel(x + dx, y + dy)
+                    r += c.r; g += c.g; b += c.b; ++n
+                }
+            return Qt.rgba(r / n, g / n, b / n, 1)
         }
 
-        function sameColour(actual, expected, where) {
+        function sameColour(actual, expected, where, tolerance) {
             const e = Qt.color(expected)
-            verify(Math.abs(actual.r - e.r) < 0.01 && Math.abs(actual.g - e.g) < 0.01 && Math.abs(actual.b - e.b) < 0.01,
+            const t = tolerance || 0.01
+            verify(Math.abs(actual.r - e.r) < t && Math.abs(actual.g - e.g) < t && Math.abs(actual.b - e.b) < t,
                    where + ": " + actual + " is not " + expected)
         }
 
@@ -74,12 +82,16 @@ Item {
             AppModel.theme = data.kind
             AppModel.route = data.route
             settle()
-            sameColour(colourAt(200, 700), data.left, "left")
-            sameColour(colourAt(900, 700), data.right, "right")
+            // The felt of the funky look is oat under its texture.
+            const tolerance = data.kind === ThemeKind.Funky ? 0.03 : 0.01
+            sameColour(colourAt(200, 680), data.left, "left", tolerance)
+            sameColour(colourAt(900, 680), data.right, "right", tolerance)
+            if (data.kind === ThemeKind.Funky) // one felt across the window, no second pane
+                sameColour(colourAt(900, 680), colourAt(200, 680), "right against left", 0.015)
             // The strip ends at 428 points.
             if (data.left !== data.right) {
-                sameColour(colourAt(427, 700), data.left, "last point of the left column")
-                sameColour(colourAt(428, 700), data.right, "first point of the right pane")
+                sameColour(grabImage(stage).pixel(427, 700), data.left, "last point of the left column")
+                sameColour(grabImage(stage).pixel(428, 700), data.right, "first point of the right pane")
             }
         }
 
