@@ -30,7 +30,7 @@ struct Source {
     }
 };
 
-Source makeSource(const StyledText &runs, qreal scale, const QColor &color)
+Source makeSource(const StyledText &runs, qreal scale, const QColor &color, qreal tracking)
 {
     Source source;
     int position = 0;
@@ -38,7 +38,10 @@ Source makeSource(const StyledText &runs, qreal scale, const QColor &color)
         QTextLayout::FormatRange range;
         range.start = position;
         range.length = int(run.text.size());
-        range.format.setFont(run.font.scaled(scale).toQFont(), QTextCharFormat::FontPropertiesAll);
+        QFont font = run.font.scaled(scale).toQFont();
+        if (tracking != 0)
+            font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+        range.format.setFont(font, QTextCharFormat::FontPropertiesAll);
         range.format.setForeground(color);
         source.formats.append(range);
         source.text += run.text;
@@ -238,6 +241,10 @@ void RunText::setMinimumScaleFactor(qreal factor)
 {
     KBL_SET(m_minimumScale, std::clamp(factor, 0.01, 1.0), minimumScaleFactorChanged);
 }
+void RunText::setTracking(qreal tracking)
+{
+    KBL_SET(m_tracking, std::isfinite(tracking) ? tracking : 0.0, trackingChanged);
+}
 
 #undef KBL_SET
 
@@ -325,13 +332,13 @@ void RunText::doLayout()
     const qreal boxWidth = width() > 0 ? width() : 0;    // 0: no limit
     const qreal boxHeight = height() > 0 ? height() : 0;
 
-    const Source natural = makeSource(runs, 1.0, color);
+    const Source natural = makeSource(runs, 1.0, color, m_tracking);
     const Pass unwrapped = runPass(natural, QTextOption::NoWrap, 0, 0, m_maximumLineCount);
     const Pass atWidth = runPass(natural, wrap, boxWidth, 0, m_maximumLineCount);
     setImplicitSize(std::ceil(unwrapped.width), std::ceil(atWidth.height));
 
     auto fits = [&](qreal scale) {
-        return !runPass(makeSource(runs, scale, color), wrap, boxWidth, boxHeight, m_maximumLineCount).overflow();
+        return !runPass(makeSource(runs, scale, color, m_tracking), wrap, boxWidth, boxHeight, m_maximumLineCount).overflow();
     };
     qreal scale = 1.0;
     if (m_minimumScale < 1.0 && !fits(1.0)) {
@@ -347,7 +354,7 @@ void RunText::doLayout()
     }
     laid->scale = scale;
 
-    const Source source = makeSource(runs, scale, color);
+    const Source source = makeSource(runs, scale, color, m_tracking);
     Pass pass = runPass(source, wrap, boxWidth, boxHeight, m_maximumLineCount);
     laid->truncated = pass.overflow();
 

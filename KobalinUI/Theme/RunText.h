@@ -41,6 +41,7 @@ class RunText : public QQuickPaintedItem {
                    NOTIFY verticalAlignmentChanged FINAL)
     Q_PROPERTY(qreal minimumScaleFactor READ minimumScaleFactor WRITE setMinimumScaleFactor
                    NOTIFY minimumScaleFactorChanged FINAL)
+    Q_PROPERTY(qreal tracking READ tracking WRITE setTracking NOTIFY trackingChanged FINAL)
     Q_PROPERTY(QColor resolvedColor READ resolvedColor NOTIFY layoutChanged FINAL)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY layoutChanged FINAL)
     Q_PROPERTY(bool truncated READ truncated NOTIFY layoutChanged FINAL)
@@ -93,6 +94,9 @@ public:
     void setVerticalAlignment(VAlignment alignment);
     qreal minimumScaleFactor() const { return m_minimumScale; }
     void setMinimumScaleFactor(qreal factor);
+    // Letter spacing added after every character, in logical pixels (negative tightens).
+    qreal tracking() const { return m_tracking; }
+    void setTracking(qreal tracking);
 
     // The colour given, else the look's muted colour when muted, else its ink.
     QColor resolvedColor() const;
@@ -123,6 +127,7 @@ signals:
     void horizontalAlignmentChanged();
     void verticalAlignmentChanged();
     void minimumScaleFactorChanged();
+    void trackingChanged();
     void layoutChanged();
 
 protected:
@@ -149,6 +154,7 @@ private:
     HAlignment m_hAlign = AlignLeft;
     VAlignment m_vAlign = AlignTop;
     qreal m_minimumScale = 1.0;
+    qreal m_tracking = 0;
 
     std::unique_ptr<Laid> m_laid;
     bool m_inLayout = false;

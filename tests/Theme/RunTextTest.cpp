@@ -177,3 +177,24 @@ TEST(RunText, EmptyTextHasNoSize)
     EXPECT_EQ(item.implicitHeight(), 0);
     EXPECT_EQ(item.lineCount(), 0);
 }
+
+TEST(RunText, TrackingSpacesEveryCharacterAndSurvivesEliding)
+{
+    const QString text = QStringLiteral("Pick videos");
+    RunText normal;
+    normal.setText(text);
+    RunText tight;
+    tight.setText(text);
+    tight.setTracking(-0.2);
+    EXPECT_NEAR(normal.implicitWidth() - tight.implicitWidth(), 0.2 * text.size(), 1.0);
+
+    RunText wide;
+    wide.setText(text);
+    wide.setTracking(3);
+    wide.setWrapMode(RunText::NoWrap);
+    wide.setWidth(normal.implicitWidth());
+    wide.setHeight(normal.implicitHeight());
+    EXPECT_TRUE(wide.truncated());
+    const QImage image = render(wide);
+    EXPECT_EQ(inkedColumns(image, int(normal.implicitWidth()) + 1, image.width()), 0);
+}

@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Layouts
+import Kobalin.UI
+
+// The small text action of a top bar or a screen's chrome ("Pause", "Done", "Close"). Minimal: the
+// title in accent, after the pause or play icon when it has one, at least 44 by 44. Funky: a butter
+// felt button with the pause or play icon, a cream chip with the close icon, or, with no icon, a
+// butter chip. Icons are never announced; the title is the button's name.
+ThemedButton {
+    id: root
+
+    enum Icon { None, Pause, Play, Close }
+    property int icon: BarAction.None
+
+    readonly property string iconName: ["", "pause", "play", "close"][root.icon] ?? ""
+
+    minimal: PlainButton {
+        text: root.title
+        leftPadding: 12
+        rightPadding: 12
+        implicitWidth: Math.max(44, implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(44, implicitContentHeight)
+        contentItem: Item {
+            implicitWidth: row.implicitWidth
+            implicitHeight: row.implicitHeight
+            RowLayout {
+                id: row
+                anchors.centerIn: parent
+                spacing: 7
+                StandInIcon {
+                    objectName: "icon"
+                    // The minimal close action is text only.
+                    visible: root.icon === BarAction.Pause || root.icon === BarAction.Play
+                    name: root.iconName
+                    color: root.theme.mini.accent
+                }
+                TT {
+                    objectName: "title"
+                    theme: root.theme
+                    text: root.title
+                    size: 15
+                    weight: ThemeWeight.Medium
+                    plain: true
+                    wrapMode: RunText.NoWrap
+                    color: root.theme.mini.accent
+                    Accessible.ignored: true
+                }
+            }
+        }
+    }
+
+    funky: StandInFeltButton {
+        id: felt
+        theme: root.theme
+        text: root.title
+        kind: root.icon === BarAction.Pause || root.icon === BarAction.Play ? "butter" : "chip"
+        color: root.icon === BarAction.None ? root.theme.felt.butter : "transparent"
+        contentItem: Item {
+            implicitWidth: row.implicitWidth
+            implicitHeight: row.implicitHeight
+            RowLayout {
+                id: row
+                anchors.centerIn: parent
+                spacing: 8
+                StandInIcon {
+                    objectName: "icon"
+                    visible: root.icon !== BarAction.None
+                    felt: true
+                    name: root.iconName
+                    color: root.theme.felt.ink2
+                }
+                TT {
+                    objectName: "title"
+                    theme: root.theme
+                    text: root.title
+                    size: felt.kind === "chip" ? 14 : 16
+                    weight: felt.kind === "chip" ? ThemeWeight.Semibold : ThemeWeight.Bold
+                    textStyle: felt.kind === "chip" ? TextStyle.Subheadline : TextStyle.Headline
+                    wrapMode: RunText.NoWrap
+                    color: felt.labelColor
+                    Accessible.ignored: true
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Templates as T
+import Kobalin.UI
+
+// The minimal look's main button around any label: an accent rounded rectangle with 20 of room
+// at the sides and 8 above and below, full width (56 high at least) or, compact, its own width
+// (at least 132 by 52). Pressing dims it to 0.86 and shrinks it to 0.98 with a 0.12 s ease-out;
+// disabled, it shows at 0.45 whatever the press. Labels take `labelColor`.
+T.AbstractButton {
+    id: control
+
+    Accessible.name: text
+
+    property appTheme theme: Theme.current
+    property bool compact: false
+    readonly property color labelColor: theme.mini.onAccent
+
+    // 0 at rest, 1 pressed; only the press animates, enabling and disabling do not.
+    property real pressAmount: pressed ? 1 : 0
+    Behavior on pressAmount {
+        NumberAnimation { duration: 120; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
+    }
+
+    leftPadding: 20
+    rightPadding: 20
+    topPadding: 8
+    bottomPadding: 8
+    implicitWidth: Math.max(implicitContentWidth + leftPadding + rightPadding, compact ? 132 : 0)
+    implicitHeight: Math.max(implicitContentHeight + topPadding + bottomPadding, compact ? 52 : 56)
+
+    opacity: enabled ? 1 - 0.14 * pressAmount : 0.45
+    scale: 1 - 0.02 * pressAmount
+
+    background: Rectangle {
+        radius: 24
+        color: control.theme.mini.accent
+    }
+}
