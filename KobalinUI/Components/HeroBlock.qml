@@ -18,8 +18,9 @@ Item {
     implicitWidth: stack.implicitWidth
     implicitHeight: stack.implicitHeight + (theme.isFunky ? 0 : 22 + 20)
 
-    Rectangle {
+    RoundedFill {
         id: card
+        theme: root.theme
         visible: !root.theme.isFunky
         x: -16
         width: root.width + 32

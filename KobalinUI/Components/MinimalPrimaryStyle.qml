@@ -18,7 +18,11 @@ T.AbstractButton {
     // 0 at rest, 1 pressed; only the press animates, enabling and disabling do not.
     property real pressAmount: pressed ? 1 : 0
     Behavior on pressAmount {
-        NumberAnimation { duration: 120; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
+        NumberAnimation {
+            readonly property motionAnimation motion: Motion.easeOut(0.12)
+            duration: motion.milliseconds
+            easing: motion.easing
+        }
     }
 
     leftPadding: 20
@@ -31,7 +35,10 @@ T.AbstractButton {
     opacity: enabled ? 1 - 0.14 * pressAmount : 0.45
     scale: 1 - 0.02 * pressAmount
 
-    background: Rectangle {
+    // The rounded rectangle is also the hit area.
+    containmentMask: background
+    background: RoundedFill {
+        theme: control.theme
         radius: 24
         color: control.theme.mini.accent
     }

@@ -138,6 +138,18 @@ Item {
             }
         }
 
+        // Only the rounded rectangle takes clicks: not the corners outside its curve.
+        function test_minimalPrimaryHitsItsRoundedRectangle() {
+            const b = make(primary, { theme: stage.minimalLight, title: "Go", compact: true }, stage)
+            const spy = spyOn(b)
+            mouseClick(b, 2, 2)
+            mouseClick(b, b.width - 2, b.height - 2)
+            compare(spy.count, 0)
+            mouseClick(b, 24, 2)
+            mouseClick(b, 2, b.height / 2)
+            compare(spy.count, 2)
+        }
+
         function test_minimalPrimaryPress() {
             const b = make(primary, { theme: stage.minimalLight, title: "Convert" })
             mousePress(b)
