@@ -17,8 +17,10 @@ Item {
     implicitWidth: label.implicitWidth + 40
     implicitHeight: Math.max(50, label.implicitHeight)
 
-    Rectangle { // felt surface
+    FeltSurface {
         anchors.fill: parent
+        theme: root.theme
+        shape: FeltShape.RoundedRect
         radius: 6
         color: root.color
     }
@@ -34,5 +36,15 @@ Item {
         weight: ThemeWeight.Medium
         textStyle: TextStyle.Subheadline
         horizontalAlignment: RunText.AlignHCenter
+    }
+
+    LabelEnds {
+        objectName: "ends"
+        anchors.fill: parent
+        theme: root.theme
+        color: root.theme.felt.threadCream
+        opacity: 1
+        vertical: 8
+        horizontal: 7
     }
 }

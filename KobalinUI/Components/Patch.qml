@@ -16,8 +16,10 @@ Item {
     implicitWidth: stack.implicitWidth + 40
     implicitHeight: stack.implicitHeight + 18 + 16
 
-    Rectangle { // felt surface
+    FeltSurface {
         anchors.fill: parent
+        theme: root.theme
+        shape: FeltShape.RoundedRect
         radius: 10
         color: root.color
     }

@@ -73,12 +73,14 @@ ThemedButton {
                     color: root.theme.felt.ink
                     Accessible.ignored: true
                 }
-                Rectangle { // stitch line
+                StitchLine {
                     id: underline
                     objectName: "underline"
                     width: 72
                     height: 4
+                    theme: root.theme
                     color: root.theme.felt.threadCoral
+                    progress: 1
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: title.bottom
                     anchors.bottomMargin: -3 - 2

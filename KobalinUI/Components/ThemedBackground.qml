@@ -17,4 +17,10 @@ Item {
         anchors.fill: parent
         color: root.theme.bg(root.tint)
     }
+
+    FeltBackground {
+        visible: root.theme.isFunky
+        anchors.fill: parent
+        theme: root.theme
+    }
 }

@@ -18,4 +18,12 @@ Item {
         anchors.fill: parent
         color: root.theme.hairline
     }
+
+    StitchLine {
+        visible: root.theme.isFunky
+        anchors.fill: parent
+        theme: root.theme
+        color: root.theme.felt.threadCoral
+        progress: 1
+    }
 }

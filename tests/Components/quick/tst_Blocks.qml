@@ -82,6 +82,14 @@ Item {
             verify(Qt.colorEqual(pixel(b, b.width - 1, b.height - 1), data.colour))
         }
 
+        // The funky look ignores the tint: every tint gives the same felt background.
+        function test_funkyBackgroundIgnoresTheTint() {
+            const home = grabImage(make(background, { theme: stage.funkyLight, tint: Tint.Home }, stage))
+            const sheet = grabImage(make(background, { theme: stage.funkyLight, tint: Tint.Sheet }, stage))
+            verify(home.equals(sheet))
+            verify(!Qt.colorEqual(home.pixel(100, 100), stage.minimalLight.bg(Tint.Home)))
+        }
+
         // The card's ground reaches 16 past the column on each side; the content stays in the
         // column, at its leading edge, even when it is narrower.
         function test_minimalHeroReachesPastTheColumn() {
@@ -144,6 +152,21 @@ Item {
             const c = pixel(stage, at.x, at.y)
             fuzzyCompare(c.r, 1 - 0.13 * (1 - 0x26 / 255), 0.01)
             verify(Qt.colorEqual(pixel(stage, at.x, at.y + 1), "white"))
+        }
+
+        // Fully sewn: coral stitches from 2 inside the left edge to 2 inside the right one.
+        function test_funkyDividerIsSewnEdgeToEdge() {
+            const d = make(divider, { theme: stage.funkyLight })
+            const left = d.mapToItem(stage, 0, 2)
+            const image = grabImage(stage)
+            const first = image.pixel(left.x + 4, left.y)
+            verify(first.g < 0.8 && first.r > first.g, "a coral stitch near the left end: " + first)
+            verify(Qt.colorEqual(image.pixel(left.x, left.y), "white"))
+            verify(Qt.colorEqual(image.pixel(left.x + 299, left.y), "white"))
+            let inked = 0
+            for (let x = 250; x < 298; ++x)
+                inked += image.pixel(left.x + x, left.y).g < 0.9 ? 1 : 0
+            verify(inked > 10, "stitches reach the right end")
         }
 
         function test_sectionLabels_data() {
