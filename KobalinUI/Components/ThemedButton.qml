@@ -34,6 +34,8 @@ FocusScope {
         anchors.fill: parent
         focus: true
         sourceComponent: root.theme.isFunky ? root.funky : root.minimal
+        // Focus given to this button goes to the button shown.
+        onLoaded: item.focus = true
     }
 
     Connections {

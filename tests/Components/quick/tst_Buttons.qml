@@ -93,10 +93,10 @@ Item {
                 props.title = "Convert"
             const b = make(data.component, props)
             const spy = spyOn(b)
-            mouseClick(b)
-            compare(spy.count, 1)
             b.forceActiveFocus()
             verify(b.button.activeFocus)
+            mouseClick(b)
+            compare(spy.count, 1)
             keyClick(Qt.Key_Space)
             compare(spy.count, 2)
             keyClick(Qt.Key_Return)
@@ -106,6 +106,23 @@ Item {
             compare(told.role, Accessible.Button)
             compare(told.name, data.name)
             compare(told.children.length, 0, "icons and labels are not announced")
+        }
+
+        // Tab walks through the buttons, whatever the look.
+        function test_tabReachesEveryButton_data() {
+            return [{ tag: "minimal", theme: stage.minimalLight }, { tag: "funky", theme: stage.funkyLight }]
+        }
+        function test_tabReachesEveryButton(data) {
+            const items = [make(primary, { theme: data.theme, title: "Convert" }),
+                           make(quiet, { theme: data.theme, title: "Not now" }),
+                           make(barAction, { theme: data.theme, title: "Pause", icon: BarAction.Pause }),
+                           make(iconButton, { theme: data.theme, kind: IconButton.Back })]
+            items[0].forceActiveFocus()
+            verify(items[0].button.activeFocus)
+            for (let i = 1; i < items.length; ++i) {
+                keyClick(Qt.Key_Tab)
+                verify(items[i].button.activeFocus, "focus on button " + i)
+            }
         }
 
         function test_disabledDoesNothing_data() {
