@@ -118,6 +118,26 @@ Item {
             compare(findChild(h, "content").mapToItem(h, 0, 0).y, 0)
         }
 
+        // Switching the look while shown leaves nothing of the previous look.
+        function test_lookSwitchRedraws() {
+            const h = make(hero, { theme: stage.minimalLight })
+            const d = make(divider, { theme: stage.minimalLight })
+            const b = make(background, { theme: stage.minimalLight, tint: Tint.Done }, stage)
+            verify(Qt.colorEqual(pixel(b, 5, 5), stage.minimalLight.bg(Tint.Done)))
+            h.theme = stage.funkyLight
+            d.theme = stage.funkyLight
+            b.theme = stage.funkyLight
+            waitForRendering(stage)
+            verify(!h.ground.visible)
+            compare(h.height, 40)
+            compare(d.height, 4)
+            verify(!Qt.colorEqual(pixel(b, 5, 5), stage.minimalLight.bg(Tint.Done)))
+            h.theme = stage.minimalLight
+            waitForRendering(stage)
+            verify(h.ground.visible)
+            compare(h.height, 82)
+        }
+
         function test_heroRoom_data() {
             return [
                 { tag: "inside", outside: false, x: 16, width: 268 },
