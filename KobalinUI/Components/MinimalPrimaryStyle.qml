@@ -25,12 +25,13 @@ T.AbstractButton {
         }
     }
 
-    leftPadding: 20
-    rightPadding: 20
-    topPadding: 8
-    bottomPadding: 8
-    implicitWidth: Math.max(implicitContentWidth + leftPadding + rightPadding, compact ? 132 : 0)
-    implicitHeight: Math.max(implicitContentHeight + topPadding + bottomPadding, compact ? 52 : 56)
+    // At least 20 of room at the sides and 8 above and below; more centres the label in the frame.
+    leftPadding: Math.max(20, (width - implicitContentWidth) / 2)
+    rightPadding: leftPadding
+    topPadding: Math.max(8, (height - implicitContentHeight) / 2)
+    bottomPadding: topPadding
+    implicitWidth: Math.max(implicitContentWidth + 40, compact ? 132 : 0)
+    implicitHeight: Math.max(implicitContentHeight + 16, compact ? 52 : 56)
 
     opacity: enabled ? 1 - 0.14 * pressAmount : 0.45
     scale: 1 - 0.02 * pressAmount

@@ -28,6 +28,13 @@ Item {
     Component { id: iconButton; IconButton {} }
     Component { id: box; Item { width: 300; height: 300 } }
     Component {
+        id: styledLabel
+        MinimalPrimaryStyle {
+            Layout.fillWidth: !compact
+            contentItem: Item { implicitWidth: 40; implicitHeight: 20 }
+        }
+    }
+    Component {
         id: counter
         SignalSpy { signalName: "clicked" }
     }
@@ -165,6 +172,20 @@ Item {
             mouseClick(b, 24, 2)
             mouseClick(b, 2, b.height / 2)
             compare(spy.count, 2)
+        }
+
+        // The style centres any label in its frame.
+        function test_minimalStyleCentresItsLabel_data() {
+            return [
+                { tag: "full width", compact: false, x: 130, y: 18, width: 300 },
+                { tag: "compact", compact: true, x: 46, y: 16, width: 132 },
+            ]
+        }
+        function test_minimalStyleCentresItsLabel(data) {
+            const b = make(styledLabel, { theme: stage.minimalLight, compact: data.compact })
+            compare(b.width, data.width)
+            compare(b.contentItem.x, data.x)
+            compare(b.contentItem.y, data.y)
         }
 
         function test_minimalPrimaryPress() {
