@@ -96,7 +96,9 @@ TEST(Gallery, RendersEveryCaseOfTheAskedLookAndAppearance)
     EXPECT_EQ(count(QStringLiteral("FeltTexture"), QStringLiteral("dark")), 0);
 
     QTemporaryDir dark;
-    ASSERT_EQ(gallery({dark.path(), QStringLiteral("--dark")}).exitCode, 0);
+    ASSERT_EQ(gallery({dark.path(), QStringLiteral("--look"), QStringLiteral("funky"), QStringLiteral("--dark")})
+                  .exitCode,
+              0);
     const QList<Entry> darkOnly = indexOf(dark.path());
     EXPECT_EQ(darkOnly.size(), std::count_if(all.begin(), all.end(), [](const Entry &e) {
                   return e.appearance == QStringLiteral("dark");
@@ -106,7 +108,9 @@ TEST(Gallery, RendersEveryCaseOfTheAskedLookAndAppearance)
 
     QTemporaryDir minimal;
     ASSERT_EQ(gallery({minimal.path(), QStringLiteral("--look"), QStringLiteral("minimal")}).exitCode, 0);
-    for (const Entry &e : indexOf(minimal.path()))
+    const QList<Entry> minimalOnly = indexOf(minimal.path());
+    EXPECT_FALSE(minimalOnly.isEmpty());
+    for (const Entry &e : minimalOnly)
         EXPECT_EQ(e.look, QStringLiteral("minimal"));
 }
 
