@@ -8,6 +8,6 @@ ScreenLoader {
     signal activated()
 
     type: "BarAction"
-    values: ({ title: "Close", icon: "close" })
+    values: ({ title: "Close", icon: BarAction.Close })
     onLoaded: if (item.clicked) item.clicked.connect(root.activated)
 }

@@ -27,6 +27,7 @@ Item {
     Component { id: barAction; BarAction {} }
     Component { id: iconButton; IconButton {} }
     Component { id: box; Item { width: 300; height: 300 } }
+    Component { id: closeAction; CloseAction {} }
     Component {
         id: styledLabel
         MinimalPrimaryStyle {
@@ -351,6 +352,20 @@ Item {
             verify(Qt.colorEqual(b.button.color, stage.funkyLight.felt[data.disc]))
             verify(Qt.colorEqual(b.button.threadColor, stage.funkyLight.felt[data.thread]))
             compare(findChild(b.button, "icon").width, data.icon)
+        }
+
+        // The chrome's "Close" is the close bar action: a cream chip with the close icon when funky.
+        function test_chromeCloseIsTheCloseBarAction() {
+            Theme.kind = ThemeKind.Funky
+            const close = make(closeAction, {}, stage)
+            const spy = createTemporaryObject(counter, stage, { target: close, signalName: "activated" })
+            compare(close.item.title, "Close")
+            compare(close.item.icon, BarAction.Close)
+            compare(close.item.button.kind, "chip")
+            verify(findChild(close.item.button, "icon").visible)
+            mouseClick(close.item)
+            compare(spy.count, 1)
+            Theme.kind = ThemeKind.Minimal
         }
 
         // Switching the look builds the other look's button, with the same title and action.
