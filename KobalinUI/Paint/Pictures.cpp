@@ -156,6 +156,28 @@ Picture renderWithShadows(const QRectF &ink, qreal scale, const std::function<vo
     return {out, origin};
 }
 
+Picture renderBlurred(const QRectF &area, qreal scale, qreal radius, const std::function<void(QPainter &)> &draw)
+{
+    if (!std::isfinite(area.x()) || !std::isfinite(area.y()) || !isDrawableSize(area.width(), area.height())
+        || !std::isfinite(scale) || scale <= 0)
+        return {};
+    const qreal pixels = area.width() * scale * area.height() * scale;
+    if (pixels > qreal(maxPicturePixels))
+        return {};
+    QImage layer = transparentImage(QSize(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale))));
+    {
+        QPainter painter(&layer);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.scale(scale, scale);
+        painter.translate(-area.topLeft());
+        draw(painter);
+    }
+    if (std::isfinite(radius) && radius > 0)
+        blurImage(layer, blurSigma(radius) * scale);
+    layer.setDevicePixelRatio(scale);
+    return {layer, area.topLeft()};
+}
+
 qreal deviceScale(const QPainter &painter)
 {
     const QTransform t = painter.deviceTransform();

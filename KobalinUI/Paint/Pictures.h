@@ -60,6 +60,11 @@ inline constexpr qint64 maxPicturePixels = qint64(1) << 24;
 Picture renderWithShadows(const QRectF &ink, qreal scale, const std::function<void(QPainter &)> &drawPiece,
                           std::span<const Shadow> shadows);
 
+// What draw paints inside area (logical coordinates), blurred by a shadow radius, at the given
+// device scale; the picture's origin is area's top-left corner. Null when area is empty, not
+// finite or larger than maxPicturePixels at that scale.
+Picture renderBlurred(const QRectF &area, qreal scale, qreal radius, const std::function<void(QPainter &)> &draw);
+
 // The scale from logical to device pixels of the painter's current transformation.
 qreal deviceScale(const QPainter &painter);
 
