@@ -5,7 +5,7 @@ import Kobalin.UI
 
 // The felt button: a piece of felt with a running stitch 5 inside its edge. Held down it squashes
 // to 0.96 on the press spring and its felt lies flatter; disabled, felt, label and stitch are
-// drawn at half opacity as one picture (the felt does not show through the stitch).
+// drawn at half opacity (felt and stitch as one picture: the felt does not show through the stitch).
 //
 //   FeltButtonStyle { kind: FeltButtonStyle.Primary; text: "Convert"; onClicked: model.start() }
 //   FeltButtonStyle {
@@ -61,6 +61,7 @@ T.AbstractButton {
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 
+    opacity: enabled ? 1 : 0.5
     scale: down ? 0.96 : 1
     Behavior on scale {
         NumberAnimation { duration: Motion.press.milliseconds; easing: Motion.press.easing }
@@ -82,60 +83,16 @@ T.AbstractButton {
         textFormat: Text.PlainText
     }
 
-    background: FeltSurface {
+    // Felt and stitch are one picture, so at half opacity the felt does not show through the stitch.
+    background: StitchedFelt {
         theme: control.theme
         color: control.feltColor
-        shape: FeltShape.RoundedRect
         radius: control.metrics.radius
         flat: control.metrics.flat
         pressed: control.down
+        stitchColor: control.metrics.stitch
+        stitchWidth: control.metrics.stitchWidth
+        stitchInset: 5
+        stitchRadius: control.metrics.radius - 4
     }
-
-    // Felt, label and stitch dim as one: they are drawn inside a group that reaches past the
-    // button as far as the felt's shadows do, flattened into one layer while it is translucent.
-    Item {
-        id: group
-        objectName: "dimGroup"
-        readonly property real reach: 48
-        x: -reach
-        y: -reach
-        width: control.width + 2 * reach
-        height: control.height + 2 * reach
-        opacity: control.enabled ? 1 : 0.5
-        layer.enabled: opacity < 1
-
-        Item {
-            id: face
-            x: group.reach
-            y: group.reach
-            width: control.width
-            height: control.height
-
-            StitchOutline {
-                anchors.fill: parent
-                z: 2
-                theme: control.theme
-                radius: control.metrics.radius - 4
-                inset: 5
-                color: control.metrics.stitch
-                lineWidth: control.metrics.stitchWidth
-            }
-        }
-    }
-
-    // The control places its background and label in its own coordinates; the face lies exactly
-    // over the control, so they keep their places there.
-    function adopt() {
-        if (background) {
-            background.parent = face
-            background.z = 0
-        }
-        if (contentItem) {
-            contentItem.parent = face
-            contentItem.z = 1
-        }
-    }
-    onBackgroundChanged: adopt()
-    onContentItemChanged: adopt()
-    Component.onCompleted: adopt()
 }

@@ -140,6 +140,52 @@ void FeltTrackItem::paint(QPainter &painter)
     paintFeltTrack(painter, QRectF(0, 0, width(), height()), m_color, m_stitchColor, theme().appearance(), *m_textures);
 }
 
+StitchedFeltItem::StitchedFeltItem(QQuickItem *parent) : PaintedItem(parent)
+{
+    placeOverflow();
+    connect(this, &PaintedItem::themeChanged, this, &StitchedFeltItem::placeOverflow);
+}
+
+// The felt's shadows reach farthest (the stitch lies inside the edge).
+void StitchedFeltItem::placeOverflow()
+{
+    setOverflow(feltReach({m_flat, m_pressed, isDark()}));
+}
+
+void StitchedFeltItem::setColor(const QColor &color) { assign(m_color, color, &StitchedFeltItem::colorChanged); }
+void StitchedFeltItem::setRadius(qreal radius) { assign(m_radius, radius, &StitchedFeltItem::radiusChanged); }
+void StitchedFeltItem::setStitchColor(const QColor &color) { assign(m_stitch.color, color, &StitchedFeltItem::stitchChanged); }
+void StitchedFeltItem::setStitchWidth(qreal width) { assign(m_stitch.width, width, &StitchedFeltItem::stitchChanged); }
+void StitchedFeltItem::setStitchInset(qreal inset) { assign(m_stitch.inset, inset, &StitchedFeltItem::stitchChanged); }
+void StitchedFeltItem::setStitchRadius(qreal radius) { assign(m_stitch.radius, radius, &StitchedFeltItem::stitchChanged); }
+
+void StitchedFeltItem::setFlat(bool flat)
+{
+    if (assign(m_flat, flat, &StitchedFeltItem::flatChanged))
+        placeOverflow();
+}
+
+void StitchedFeltItem::setPressed(bool pressed)
+{
+    if (assign(m_pressed, pressed, &StitchedFeltItem::pressedChanged))
+        placeOverflow();
+}
+
+void StitchedFeltItem::setTextures(const FeltTextures &textures)
+{
+    m_ownTextures = textures;
+    m_textures = &m_ownTextures;
+    repaint();
+}
+
+void StitchedFeltItem::paint(QPainter &painter)
+{
+    const QRectF frame(0, 0, width(), height());
+    paintFeltSurface(painter, frame, Paint::smoothRoundedRect(frame, m_radius), m_color, {m_flat, m_pressed, isDark()},
+                     *m_textures);
+    paintStitchOutline(painter, size(), m_stitch, theme().appearance());
+}
+
 void HitShape::setShape(FeltShape shape)
 {
     if (shape == m_shape.kind)

@@ -6,6 +6,9 @@
 //     hard shadow under it.
 //   FeltTrack: the toggle's capsule track: fill, light texture at 0.6, an inner shadow falling
 //     inside the top-left edge, and a stitch 4 inside the edge.
+//   StitchedFelt: the felt button's face, a felt piece on a smooth rounded rectangle with a
+//     stitched outline inside its edge, drawn as one picture (so at any opacity the felt never
+//     shows through the stitch).
 //   HitShape: a containment mask for controls whose hit area is their felt, not their rectangle:
 //     containmentMask: HitShape { shape: FeltShape.Circle; rect: Qt.rect(0, 0, width, height) }
 //
@@ -14,6 +17,7 @@
 //   FeltTrack { width: 56; height: 32; color: theme.felt.sage; stitchColor: theme.felt.threadCream }
 
 #include "FeltViews/FeltSurface.h"
+#include "FeltViews/Stitches.h"
 #include "FeltViews/FeltTexture.h"
 #include "Paint/PaintedItem.h"
 
@@ -106,6 +110,61 @@ signals:
 private:
     QColor m_color = Qt::white;
     QColor m_stitchColor = Qt::black;
+    const FeltTextures *m_textures = &FeltTextures::standard();
+    FeltTextures m_ownTextures;
+};
+
+class StitchedFeltItem : public PaintedItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(StitchedFelt)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged FINAL)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged FINAL)
+    Q_PROPERTY(bool flat READ flat WRITE setFlat NOTIFY flatChanged FINAL)
+    Q_PROPERTY(bool pressed READ pressed WRITE setPressed NOTIFY pressedChanged FINAL)
+    Q_PROPERTY(QColor stitchColor READ stitchColor WRITE setStitchColor NOTIFY stitchChanged FINAL)
+    Q_PROPERTY(qreal stitchWidth READ stitchWidth WRITE setStitchWidth NOTIFY stitchChanged FINAL)
+    Q_PROPERTY(qreal stitchInset READ stitchInset WRITE setStitchInset NOTIFY stitchChanged FINAL)
+    Q_PROPERTY(qreal stitchRadius READ stitchRadius WRITE setStitchRadius NOTIFY stitchChanged FINAL)
+public:
+    explicit StitchedFeltItem(QQuickItem *parent = nullptr);
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+    bool flat() const { return m_flat; }
+    void setFlat(bool flat);
+    bool pressed() const { return m_pressed; }
+    void setPressed(bool pressed);
+    QColor stitchColor() const { return m_stitch.color; }
+    void setStitchColor(const QColor &color);
+    qreal stitchWidth() const { return m_stitch.width; }
+    void setStitchWidth(qreal width);
+    qreal stitchInset() const { return m_stitch.inset; }
+    void setStitchInset(qreal inset);
+    qreal stitchRadius() const { return m_stitch.radius; }
+    void setStitchRadius(qreal radius);
+
+    // Where the textures come from (tests give none).
+    void setTextures(const FeltTextures &textures);
+
+    void paint(QPainter &painter) override;
+
+signals:
+    void colorChanged();
+    void radiusChanged();
+    void flatChanged();
+    void pressedChanged();
+    void stitchChanged();
+
+private:
+    void placeOverflow();
+
+    QColor m_color = Qt::white;
+    qreal m_radius = 0;
+    bool m_flat = false;
+    bool m_pressed = false;
+    StitchOutlineSpec m_stitch{0, 5, Qt::black, 2, 1};
     const FeltTextures *m_textures = &FeltTextures::standard();
     FeltTextures m_ownTextures;
 };

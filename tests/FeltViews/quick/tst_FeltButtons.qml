@@ -111,11 +111,10 @@ Rectangle {
             compare(b.background.color, data.felt)
             compare(b.background.flat, data.flat)
             compare(b.background.radius, b.metrics.radius)
-            const stitch = findChild(b, "dimGroup").children[0].children[0]
-            compare(stitch.color, data.stitch)
-            compare(stitch.lineWidth, data.width)
-            compare(stitch.inset, 5)
-            compare(stitch.radius, b.metrics.radius - 4)
+            compare(b.background.stitchColor, data.stitch)
+            compare(b.background.stitchWidth, data.width)
+            compare(b.background.stitchInset, 5)
+            compare(b.background.stitchRadius, b.metrics.radius - 4)
             compare(b.contentItem.color, stage.funky.felt.ink)
         }
 
@@ -143,7 +142,7 @@ Rectangle {
             keyClick(Qt.Key_Return)
             compare(clicks.count, 0)
             // On a stitch the cream thread is half over the white stage, with no rose of the felt
-            // beneath it showing through.
+            // beneath it showing through (felt and stitch dim as one).
             const image = grabImage(stage)
             const stitchTop = disabled.y + 5
             let best = 0
@@ -151,10 +150,8 @@ Rectangle {
                 best = Math.max(best, image.pixel(x, stitchTop).g)
             const thread = stage.funky.felt.threadCream
             fuzzyCompare(best, 0.5 * thread.g + 0.5, 0.03)
-            const group = findChild(disabled, "dimGroup")
-            compare(group.opacity, 0.5)
-            verify(group.layer.enabled)
-            verify(!findChild(primary, "dimGroup").layer.enabled)
+            compare(disabled.opacity, 0.5)
+            compare(primary.opacity, 1)
         }
 
         function test_pressSquashesAndPressesTheFelt_data() {
