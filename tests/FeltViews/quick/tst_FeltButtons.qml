@@ -51,6 +51,34 @@ Rectangle {
         FeltChip { id: butterChip; theme: stage.funky; text: "Kept"; color: stage.funky.felt.butter }
     }
 
+    Row {
+        id: custom
+        x: 20
+        y: 500
+        spacing: 10
+        FeltButtonStyle {
+            id: iconButton
+            theme: stage.funky
+            kind: FeltButtonStyle.Compact
+            text: "Convert"
+            contentItem: Row {
+                spacing: 10
+                SewnButton { size: 26; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: "Convert"; font: iconButton.font; color: iconButton.labelColor }
+            }
+        }
+        ChipStyle {
+            id: iconChip
+            theme: stage.funky
+            text: "Close"
+            label: Row {
+                spacing: 8
+                Rectangle { width: 12; height: 12; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: "Close"; font: iconChip.font; color: iconChip.labelColor }
+            }
+        }
+    }
+
     SignalSpy { id: clicks; signalName: "clicked" }
 
     TestCase {
@@ -190,6 +218,23 @@ Rectangle {
             mouseClick(primary, 1, 1)                          // outside the 16-point corner
             compare(clicks.count, 0)
             mouseClick(primary, 8, 27)
+            compare(clicks.count, 1)
+        }
+
+        function test_replacedLabelsKeepTheKindsFrame() {
+            compare(iconButton.implicitWidth, iconButton.contentItem.implicitWidth + 36)
+            compare(iconButton.height, 52)
+            compare(iconButton.contentItem.x, 18)
+            compare(iconChip.label.parent, iconChip.contentItem)
+            compare(iconChip.implicitWidth, iconChip.label.implicitWidth + 28)
+            compare(iconChip.height, 44)
+            compare(iconChip.Accessible.name, "Close")
+            clicks.target = iconChip
+            mouseClick(iconChip, iconChip.width / 2, iconChip.height / 2)
+            compare(clicks.count, 1)
+            clicks.clear()
+            clicks.target = iconButton
+            mouseClick(iconButton, iconButton.width / 2, iconButton.height / 2)
             compare(clicks.count, 1)
         }
 
