@@ -41,5 +41,6 @@ T.AbstractButton {
         color: control.color
         pressed: control.down
         text: control.text
+        Accessible.ignored: true
     }
 }

@@ -81,6 +81,7 @@ T.AbstractButton {
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         textFormat: Text.PlainText
+        Accessible.ignored: true // the button's name says it
     }
 
     // Felt and stitch are one picture, so at half opacity the felt does not show through the stitch.

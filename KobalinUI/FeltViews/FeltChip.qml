@@ -59,6 +59,8 @@ T.Control {
         wrapMode: Text.NoWrap
         maximumLineCount: 1
         textFormat: Text.PlainText
+        // A tag's text is read as text; a chip button's name says it instead (it ignores its chip).
+        Accessible.ignored: chip.Accessible.ignored
     }
 
     background: Item {

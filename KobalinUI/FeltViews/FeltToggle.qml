@@ -22,6 +22,7 @@ T.AbstractButton {
         wrapMode: Text.Wrap
         verticalAlignment: Text.AlignVCenter
         textFormat: Text.PlainText
+        Accessible.ignored: true // the toggle's name says it
     }
 
     checkable: true

@@ -160,6 +160,10 @@ Rectangle {
             compare(round.Accessible.role, Accessible.Button)
             compare(round.Accessible.name, "Settings")
             compare(chipButton.Accessible.name, "200 MB")
+            // The labels add nothing to the buttons' names; a tag's text is read.
+            verify(primary.contentItem.Accessible.ignored)
+            verify(chipButton.contentItem.contentItem.Accessible.ignored)
+            verify(!chip.contentItem.Accessible.ignored)
         }
 
         function test_disabledDoesNotActAndDimsAsOne() {

@@ -101,6 +101,7 @@ Rectangle {
             compare(toggle.Accessible.name, "Keep originals")
             compare(toggle.Accessible.role, Accessible.Button)
             verify(toggle.Accessible.checkable)
+            verify(toggle.label.Accessible.ignored)
             compare(haptics.count, 0) // set from outside: no haptic
         }
     }
