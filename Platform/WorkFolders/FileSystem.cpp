@@ -1,4 +1,5 @@
 #include "WorkFolders/FileSystem.h"
+#include "WorkFolders/Descriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,30 +31,6 @@ std::optional<QDateTime> timeOf(const struct statx_timestamp &t)
 {
     return QDateTime::fromMSecsSinceEpoch(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000, Qt::UTC);
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // Closes now; answers close(2)'s errno, or 0.
-    int close()
-    {
-        int error = 0;
-        if (m_fd >= 0 && ::close(m_fd) != 0)
-            error = errno;
-        m_fd = -1;
-        return error;
-    }
-    void reset() { close(); }
-
-private:
-    int m_fd;
-};
 
 bool writeAll(int fd, const char *data, ssize_t size)
 {

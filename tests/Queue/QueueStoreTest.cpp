@@ -1,5 +1,6 @@
 #include "Queue/QueueStore.h"
 #include "QueueSamples.h"
+#include "../support/FileContents.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,30 +14,9 @@
 
 using namespace kbl;
 using namespace kbl::samples;
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-mode_t modeOf(const QString &path)
-{
-    struct stat st {};
-    ::stat(QFile::encodeName(path).constData(), &st);
-    return st.st_mode & 07777;
-}
-
-} // namespace
+using kbl::testing::modeOf;
+using kbl::testing::readAll;
+using kbl::testing::write;
 
 TEST(QueueStore, CreatesAPrivateFolderAndFile)
 {

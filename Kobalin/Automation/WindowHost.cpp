@@ -1,0 +1,124 @@
+#include "Automation/WindowHost.h"
+
+#include "Automation/AtomicFile.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickWindow>
+#include <cmath>
+
+namespace kbl::automation {
+
+namespace {
+
+constexpr int snapScale = 3;
+
+void writePng(const QImage &image, const QString &path)
+{
+    if (image.isNull())
+        return;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    // 8 bits per channel with alpha.
+    if (image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG"))
+        writeFileAtomically(path, bytes);
+}
+
+} // namespace
+
+WindowHost::WindowHost(AppModel *model, Actions actions, QObject *parent)
+    : QObject(parent), m_model(model), m_actions(std::move(actions))
+{
+}
+
+QQuickWindow *WindowHost::mainWindow()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->title() == mainWindowTitle)
+            return quick;
+    return nullptr;
+}
+
+std::optional<quint64> WindowHost::visibleWindowNumber()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (quick && quick->isVisible() && quick->contentItem() && quick->title() == mainWindowTitle)
+            return QGuiApplication::platformName() == u"xcb" ? quint64(quick->winId()) : 0;
+    }
+    return std::nullopt;
+}
+
+void WindowHost::setDarkAppearance(bool dark)
+{
+    if (m_actions.setDarkAppearance)
+        m_actions.setDarkAppearance(dark);
+}
+
+void WindowHost::setContentSize(QSizeF points)
+{
+    if (QQuickWindow *window = mainWindow())
+        window->resize(int(std::lround(points.width())), int(std::lround(points.height())));
+}
+
+void WindowHost::snap(const QString &path)
+{
+    QQuickWindow *window = mainWindow();
+    if (!window)
+        return;
+    QQuickWindow *source = window;
+    for (QWindow *other : QGuiApplication::topLevelWindows()) {
+        auto *sheet = qobject_cast<QQuickWindow *>(other);
+        if (sheet && sheet != window && sheet->isVisible() && sheet->transientParent() == window) {
+            source = sheet;
+            break;
+        }
+    }
+    writePng(source->grabWindow(), path);
+}
+
+void WindowHost::snap3x(const QString &path)
+{
+    QQuickWindow *window = mainWindow();
+    QQuickItem *content = window ? window->contentItem() : nullptr;
+    if (!content)
+        return;
+    const QSize pixels(int(content->width() * snapScale), int(content->height() * snapScale));
+    if (pixels.isEmpty())
+        return;
+    QSharedPointer<QQuickItemGrabResult> grab = content->grabToImage(pixels);
+    if (!grab)
+        return;
+    m_grabs.append(grab);
+    QQuickItemGrabResult *result = grab.data();
+    connect(result, &QQuickItemGrabResult::ready, this, [this, result, path] {
+        QImage image = result->image();
+        // Its size in points is the content's: 72 dpi times the scale.
+        const int dotsPerMeter = int(std::lround(72.0 * snapScale / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        writePng(image, path);
+        // Let go of the result once its signal has returned.
+        for (qsizetype i = 0; i < m_grabs.size(); ++i) {
+            if (m_grabs[i].data() == result) {
+                QMetaObject::invokeMethod(this, [done = m_grabs.takeAt(i)] {}, Qt::QueuedConnection);
+                break;
+            }
+        }
+    });
+}
+
+void WindowHost::quit()
+{
+    if (m_actions.quit)
+        m_actions.quit();
+    else
+        QCoreApplication::quit();
+}
+
+} // namespace kbl::automation

@@ -1,0 +1,202 @@
+#include "AutomationRig.h"
+#include "../support/FileContents.h"
+#include "Automation/DebugControl.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace kbl::testing {
+namespace {
+
+using automation::DebugControl;
+
+// A channel on a control file in a private folder, polled in virtual time; the lines it runs are
+// seen through the route they set.
+struct Channel {
+    ModelRig rig;
+    RecordingHost host{*rig.model};
+    DebugControl control{&rig.clock};
+    QString path = rig.dir.filePath(QStringLiteral("control"));
+
+    void start(QStringList arguments = {})
+    {
+        if (arguments.isEmpty())
+            arguments = {QStringLiteral("/usr/bin/kobalin"), QStringLiteral("-KBLControl"), path};
+        control.start(arguments, &host);
+    }
+
+    void append(const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(bytes);
+    }
+
+    void poll() { rig.clock.advance(DebugControl::pollSeconds); }
+
+    QString route() const { return AppModel::routeName(rig.model->route()); }
+};
+
+TEST(DebugControl, StaysOffWithoutAControlFileArgument)
+{
+    const QStringList cases[] = {
+        {QStringLiteral("/usr/bin/kobalin")},
+        {QStringLiteral("/usr/bin/kobalin"), QStringLiteral("-KBLControl")},
+        {QStringLiteral("/usr/bin/kobalin"), QStringLiteral("-KBLControlFile"), QStringLiteral("/tmp/x")},
+    };
+    for (const QStringList &arguments : cases) {
+        Channel channel;
+        channel.start(arguments);
+        EXPECT_FALSE(channel.control.isOn()) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(channel.rig.clock.pendingEvents(), 0u);
+    }
+}
+
+TEST(DebugControl, TakesTheFirstControlFileAndEmptiesIt)
+{
+    Channel channel;
+    const QString second = channel.rig.dir.filePath(QStringLiteral("second"));
+    write(channel.path, "route done\n");
+
+    channel.start({QStringLiteral("kobalin"), QStringLiteral("-KBLControl"), channel.path, QStringLiteral("-KBLControl"),
+                   second});
+    EXPECT_TRUE(channel.control.isOn());
+    EXPECT_EQ(channel.control.path(), channel.path);
+    EXPECT_EQ(readAll(channel.path), QByteArray());
+    EXPECT_FALSE(QFile::exists(second));
+
+    channel.poll();
+    EXPECT_EQ(channel.route(), QStringLiteral("home")); // the old line is gone
+}
+
+TEST(DebugControl, RunsCompleteLinesOnlyOnceTheirLineFeedArrives)
+{
+    Channel channel;
+    channel.start();
+
+    channel.append("route pi");
+    channel.poll();
+    EXPECT_EQ(channel.route(), QStringLiteral("home"));
+
+    channel.append("ck\nroute do"); // a complete line before an unfinished one: still nothing
+    channel.poll();
+    EXPECT_EQ(channel.route(), QStringLiteral("home"));
+
+    channel.append("ne\n");
+    channel.host.calls.clear();
+    channel.rig.clock.advance(DebugControl::pollSeconds / 2);
+    EXPECT_EQ(channel.route(), QStringLiteral("home")); // between two polls
+    channel.rig.clock.advance(DebugControl::pollSeconds / 2);
+    EXPECT_EQ(channel.route(), QStringLiteral("done"));
+}
+
+TEST(DebugControl, RunsEveryLineOfAPollInOrderAndSkipsEmptyOnes)
+{
+    Channel channel;
+    channel.start();
+    channel.append("\n\ndark\n\nroute pick\nlight\n");
+    channel.poll();
+    EXPECT_EQ(channel.host.calls, QStringList({QStringLiteral("dark"), QStringLiteral("light")}));
+    EXPECT_EQ(channel.route(), QStringLiteral("pick"));
+
+    channel.poll(); // consumed lines never run again
+    EXPECT_EQ(channel.host.calls.size(), 2);
+}
+
+TEST(DebugControl, InvalidTextSpoilsOnlyItsOwnLine)
+{
+    Channel channel;
+    channel.start();
+    channel.append("route d\xffone\nroute pick\n");
+    channel.poll();
+    EXPECT_EQ(channel.route(), QStringLiteral("pick"));
+}
+
+TEST(DebugControl, AQuitEndsThePoll)
+{
+    Channel channel;
+    channel.start();
+    channel.append("quit\nroute done\n");
+    channel.poll();
+    EXPECT_EQ(channel.host.calls, QStringList(QStringLiteral("quit")));
+    EXPECT_EQ(channel.route(), QStringLiteral("home"));
+}
+
+TEST(DebugControl, AfterTruncationOnlyBytesBeyondTheOldLengthAreRead)
+{
+    Channel channel;
+    channel.start();
+    channel.append("route pick\n"); // 11 bytes
+    channel.poll();
+    ASSERT_EQ(channel.route(), QStringLiteral("pick"));
+
+    QFile::resize(channel.path, 0);
+    channel.append("route done\n"); // the same length: silent
+    channel.poll();
+    EXPECT_EQ(channel.route(), QStringLiteral("pick"));
+
+    channel.append("route home\n");
+    channel.poll();
+    EXPECT_EQ(channel.route(), QStringLiteral("home"));
+}
+
+TEST(DebugControl, WritesTheWindowNumberAtEveryPollAndKeepsItWhileNoWindowShows)
+{
+    Channel channel;
+    channel.start();
+    const QString wid = channel.path + QStringLiteral(".wid");
+    channel.poll();
+    EXPECT_FALSE(QFile::exists(wid));
+
+    channel.host.windowNumber = 62914565;
+    channel.poll();
+    EXPECT_EQ(readAll(wid), QByteArray("62914565"));
+
+    channel.host.windowNumber = std::nullopt;
+    channel.poll();
+    EXPECT_EQ(readAll(wid), QByteArray("62914565"));
+
+    QFile::remove(channel.path); // an unreadable control file still leaves the number written
+    channel.host.windowNumber = 0;
+    channel.poll();
+    EXPECT_EQ(readAll(wid), QByteArray("0"));
+}
+
+TEST(DebugControl, DumpIsWrittenBesideTheControlFile)
+{
+    Channel channel;
+    channel.start();
+    channel.append("route pick\ndump\n");
+    channel.poll();
+    EXPECT_TRUE(readAll(channel.path + QStringLiteral(".dump")).startsWith("route=pick phase=idle scan=idle found=0\n"));
+}
+
+TEST(DebugControl, AControlFileThatBecomesALinkSwitchesTheChannelOff)
+{
+    Channel channel;
+    channel.start();
+    const QString other = channel.rig.dir.filePath(QStringLiteral("other"));
+    write(other, "route done\n");
+    QFile::remove(channel.path);
+    QFile::link(other, channel.path);
+
+    channel.poll();
+    EXPECT_FALSE(channel.control.isOn());
+    EXPECT_EQ(channel.route(), QStringLiteral("home"));
+    EXPECT_EQ(channel.rig.clock.pendingEvents(), 0u); // no more polls
+}
+
+TEST(DebugControl, ARefusedControlFileLeavesTheChannelOff)
+{
+    Channel channel;
+    const QString target = channel.rig.dir.filePath(QStringLiteral("target"));
+    write(target, "keep");
+    QFile::link(target, channel.path);
+
+    channel.start();
+    EXPECT_FALSE(channel.control.isOn());
+    EXPECT_EQ(readAll(target), QByteArray("keep"));
+}
+
+} // namespace
+} // namespace kbl::testing
