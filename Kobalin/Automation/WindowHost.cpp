@@ -62,8 +62,15 @@ void WindowHost::setDarkAppearance(bool dark)
 
 void WindowHost::setContentSize(QSizeF points)
 {
-    if (QQuickWindow *window = mainWindow())
-        window->resize(int(std::lround(points.width())), int(std::lround(points.height())));
+    QQuickWindow *window = mainWindow();
+    if (!window)
+        return;
+    const QSize size(int(std::lround(points.width())), int(std::lround(points.height())));
+    window->resize(size);
+    // The windowing system confirms the new size later; the content takes it now, so that a
+    // snapshot in the same poll already shows it.
+    if (QQuickItem *content = window->contentItem())
+        content->setSize(window->size());
 }
 
 void WindowHost::snap(const QString &path)

@@ -76,16 +76,23 @@ TEST(WindowHost, TheWindowNumberIsOnlyForAVisibleWindowTitledKobalin)
     QQuickWindow *main = w.make(windowQml, QStringLiteral("Kobalin"));
     EXPECT_EQ(w.host.visibleWindowNumber(), std::nullopt);
     Windows::show(main);
-    EXPECT_EQ(w.host.visibleWindowNumber(), std::optional<quint64>(0)); // no shared numbers off X11
+    // X11 shares its window ids; elsewhere the number is 0.
+    const quint64 expected = QGuiApplication::platformName() == u"xcb" ? quint64(main->winId()) : 0;
+    EXPECT_EQ(w.host.visibleWindowNumber(), std::optional<quint64>(expected));
     EXPECT_EQ(WindowHost::mainWindow(), main);
 }
 
-TEST(WindowHost, SizeSetsTheContentSizeOfTheMainWindowShownOrNot)
+TEST(WindowHost, SizeSetsTheContentSizeOfTheMainWindowShownOrNotAtOnce)
 {
     Windows w;
     QQuickWindow *main = w.make(windowQml, QStringLiteral("Kobalin"));
     w.host.setContentSize(QSizeF(1080, 760.4));
     EXPECT_EQ(main->size(), QSize(1080, 760));
+
+    Windows::show(main);
+    w.host.setContentSize(QSizeF(300, 150));
+    w.host.snap3x(w.file("resized.png"));
+    EXPECT_EQ(awaitImage(w.file("resized.png")).size(), QSize(900, 450));
 }
 
 TEST(WindowHost, SnapshotsAreWindowPixelsAtOneAndThreePixelsPerPoint)
