@@ -4,9 +4,12 @@
 #include "App/QuitSignals.h"
 #include "App/SingleInstance.h"
 #include "AppModel/LaunchOptions.h"
+#include "Automation/DebugControl.h"
+#include "Automation/WindowHost.h"
 #include "Setup/DesktopSetup.h"
 #include "Setup/LaunchArguments.h"
 #include "Theme/Fonts.h"
+#include "Theme/ThemeEnvironment.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -66,6 +69,17 @@ int main(int argc, char **argv)
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &shell, &DesktopApp::quit);
     if (!shell.load())
         return 1;
+    // The automation channel, when -KBLControl names its control file.
+    kbl::automation::WindowHost automation(setup.model(), {
+        .setDarkAppearance =
+            [](bool dark) {
+                kbl::AppearanceOverrides overrides = kbl::AppearanceOverrides::fromEnvironment();
+                overrides.appearance = dark ? kbl::Appearance::Dark : kbl::Appearance::Light;
+                kbl::ThemeEnvironment::instance()->appearanceWatcher()->setOverrides(overrides);
+            },
+        .quit = [&shell] { shell.quit(); },
+    });
+    kbl::automation::DebugControl::shared().start(raw, &automation);
     setup.requestFirstLaunch();
     return app.exec();
 }

@@ -60,17 +60,31 @@ void WindowHost::setDarkAppearance(bool dark)
         m_actions.setDarkAppearance(dark);
 }
 
+QQuickItem *WindowHost::contentArea(QQuickWindow *window)
+{
+    // An application window names the area below its menu bar and header as its content item.
+    if (auto *area = window->property("contentItem").value<QQuickItem *>())
+        return area;
+    return window->contentItem();
+}
+
 void WindowHost::setContentSize(QSizeF points)
 {
     QQuickWindow *window = mainWindow();
     if (!window)
         return;
-    const QSize size(int(std::lround(points.width())), int(std::lround(points.height())));
-    window->resize(size);
-    // The windowing system confirms the new size later; the content takes it now, so that a
+    QQuickItem *root = window->contentItem();
+    QQuickItem *area = contentArea(window);
+    const QSize content(int(std::lround(points.width())), int(std::lround(points.height())));
+    // The menu bar and the like keep their room above the content.
+    const QSize around(int(std::lround(root->width() - area->width())),
+                       int(std::lround(root->height() - area->height())));
+    window->resize(content + around);
+    // The windowing system confirms the new size later; the items take it now, so that a
     // snapshot in the same poll already shows it.
-    if (QQuickItem *content = window->contentItem())
-        content->setSize(window->size());
+    root->setSize(window->size());
+    if (area != root)
+        area->setSize(content);
 }
 
 void WindowHost::snap(const QString &path)
@@ -92,7 +106,7 @@ void WindowHost::snap(const QString &path)
 void WindowHost::snap3x(const QString &path)
 {
     QQuickWindow *window = mainWindow();
-    QQuickItem *content = window ? window->contentItem() : nullptr;
+    QQuickItem *content = window ? contentArea(window) : nullptr;
     if (!content)
         return;
     const QSize pixels(int(content->width() * snapScale), int(content->height() * snapScale));

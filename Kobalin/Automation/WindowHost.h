@@ -9,6 +9,7 @@
 #include <QSharedPointer>
 #include <functional>
 
+class QQuickItem;
 class QQuickItemGrabResult;
 class QQuickWindow;
 
@@ -28,14 +29,18 @@ public:
 
     // The first top-level window titled "Kobalin" that is a Qt Quick window, visible or not.
     static QQuickWindow *mainWindow();
+    // The part of a window its content fills: below an application window's menu bar and header.
+    static QQuickItem *contentArea(QQuickWindow *window);
 
     AppModel &model() override { return *m_model; }
     std::optional<quint64> visibleWindowNumber() override;
     void setDarkAppearance(bool dark) override;
+    // The size of the content area; the window grows by what surrounds it.
     void setContentSize(QSizeF points) override;
     // The window itself, or a visible window that stands over it as its sheet.
     void snap(const QString &path) override;
-    // Rendered after the call returns; the file appears once the frame is drawn.
+    // The content area's items (the window's own colour is not among them). Rendered after the
+    // call returns; the file appears once the frame is drawn.
     void snap3x(const QString &path) override;
     void quit() override;
 

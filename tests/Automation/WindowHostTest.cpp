@@ -33,6 +33,19 @@ Window {
 }
 )";
 
+// An application window: a red menu bar over a content area that is blue on its left half and
+// green on its right.
+constexpr char applicationWindowQml[] = R"(
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 200; height: 120
+    menuBar: Rectangle { implicitHeight: 20; color: "#ff0000" }
+    Rectangle { width: parent.width / 2; height: parent.height; color: "#0000ff" }
+    Rectangle { x: parent.width / 2; width: parent.width / 2; height: parent.height; color: "#00ff00" }
+}
+)";
+
 struct Windows {
     QQmlEngine engine;
     std::vector<std::unique_ptr<QQuickWindow>> windows;
@@ -113,6 +126,28 @@ TEST(WindowHost, SnapshotsAreWindowPixelsAtOneAndThreePixelsPerPoint)
     EXPECT_EQ(three.pixelColor(297, 150), QColor(Qt::red));
     EXPECT_EQ(three.pixelColor(303, 150), QColor(Qt::blue));
     EXPECT_EQ(three.dotsPerMeterX(), 8504); // 216 dpi: its size in points is the window's
+}
+
+TEST(WindowHost, AnApplicationWindowsContentIsTheAreaBelowItsMenuBar)
+{
+    Windows w;
+    QQuickWindow *main = w.make(applicationWindowQml, QStringLiteral("Kobalin"));
+    Windows::show(main);
+
+    w.host.setContentSize(QSizeF(300, 150));
+    EXPECT_EQ(main->size(), QSize(300, 170));
+    w.host.snap3x(w.file("content.png"));
+    const QImage content = awaitImage(w.file("content.png"));
+    ASSERT_EQ(content.size(), QSize(900, 450));
+    EXPECT_EQ(content.pixelColor(10, 10), QColor(Qt::blue));
+    EXPECT_EQ(content.pixelColor(890, 440), QColor(Qt::green));
+
+    QTRY_COMPARE(WindowHost::contentArea(main)->height(), 150.0);
+    w.host.snap(w.file("window.png"));
+    const QImage window(w.file("window.png"));
+    ASSERT_EQ(window.size(), QSize(300, 170));
+    EXPECT_EQ(window.pixelColor(290, 5), QColor(Qt::red));
+    EXPECT_EQ(window.pixelColor(290, 160), QColor(Qt::green));
 }
 
 TEST(WindowHost, SnapCapturesAShownSheetWhileSnap3xKeepsToTheWindowContent)
