@@ -103,10 +103,16 @@ TEST(DebugControl, RunsEveryLineOfAPollInOrderAndSkipsEmptyOnes)
     EXPECT_EQ(channel.host.calls.size(), 2);
 }
 
-TEST(DebugControl, InvalidTextSpoilsOnlyItsOwnLine)
+TEST(DebugControl, ReadsUtf8AcrossPollsAndSpoilsOnlyLinesWithInvalidText)
 {
     Channel channel;
     channel.start();
+    channel.append("snap /tmp/caf\xc3"); // a character cut in two by the writer
+    channel.poll();
+    channel.append("\xa9.png\n");
+    channel.poll();
+    EXPECT_EQ(channel.host.calls, QStringList(QStringLiteral("snap /tmp/café.png")));
+
     channel.append("route d\xffone\nroute pick\n");
     channel.poll();
     EXPECT_EQ(channel.route(), QStringLiteral("pick"));

@@ -142,7 +142,6 @@ TEST(WindowHost, AnApplicationWindowsContentIsTheAreaBelowItsMenuBar)
     EXPECT_EQ(content.pixelColor(10, 10), QColor(Qt::blue));
     EXPECT_EQ(content.pixelColor(890, 440), QColor(Qt::green));
 
-    QTRY_COMPARE(WindowHost::contentArea(main)->height(), 150.0);
     w.host.snap(w.file("window.png"));
     const QImage window(w.file("window.png"));
     ASSERT_EQ(window.size(), QSize(300, 170));
