@@ -9,6 +9,9 @@
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
+#include <QPointer>
+#include <QSGRectangleNode>
+#include <limits>
 #include <cmath>
 
 namespace kbl::automation {
@@ -28,6 +31,31 @@ void writePng(const QImage &image, const QString &path)
     if (image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG"))
         writeFileAtomically(path, bytes);
 }
+
+// The window's own colour as an item at the bottom of the content, for as long as a snapshot of
+// the content is drawn: the snapshot renders items only, and the window shows its colour wherever
+// no item draws. On screen nothing changes, the colour being the same.
+class WindowColourItem final : public QQuickItem {
+public:
+    explicit WindowColourItem(QQuickItem *content)
+    {
+        setFlag(ItemHasContents);
+        setParentItem(content);
+        setZ(std::numeric_limits<qreal>::lowest());
+        setSize(content->size());
+    }
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override
+    {
+        auto *node = static_cast<QSGRectangleNode *>(old);
+        if (!node)
+            node = window()->createRectangleNode();
+        node->setRect(boundingRect());
+        node->setColor(window()->color());
+        return node;
+    }
+};
 
 } // namespace
 
@@ -112,12 +140,16 @@ void WindowHost::snap3x(const QString &path)
     const QSize pixels(int(content->width() * snapScale), int(content->height() * snapScale));
     if (pixels.isEmpty())
         return;
+    auto *background = new WindowColourItem(content);
     QSharedPointer<QQuickItemGrabResult> grab = content->grabToImage(pixels);
-    if (!grab)
+    if (!grab) {
+        delete background;
         return;
+    }
     m_grabs.append(grab);
     QQuickItemGrabResult *result = grab.data();
-    connect(result, &QQuickItemGrabResult::ready, this, [this, result, path] {
+    connect(result, &QQuickItemGrabResult::ready, this, [this, result, path, background = QPointer(background)] {
+        delete background.data();
         QImage image = result->image();
         // Its size in points is the content's: 72 dpi times the scale.
         const int dotsPerMeter = int(std::lround(72.0 * snapScale / 0.0254));

@@ -39,8 +39,8 @@ public:
     void setContentSize(QSizeF points) override;
     // The window itself, or a visible window that stands over it as its sheet.
     void snap(const QString &path) override;
-    // The content area's items (the window's own colour is not among them). Rendered after the
-    // call returns; the file appears once the frame is drawn.
+    // The content area over the window's colour. Rendered after the call returns; the file
+    // appears once the frame is drawn.
     void snap3x(const QString &path) override;
     void quit() override;
 

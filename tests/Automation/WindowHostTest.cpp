@@ -34,15 +34,15 @@ Window {
 )";
 
 // An application window: a red menu bar over a content area that is blue on its left half and
-// green on its right.
+// shows the window's green elsewhere.
 constexpr char applicationWindowQml[] = R"(
 import QtQuick
 import QtQuick.Controls
 ApplicationWindow {
     width: 200; height: 120
+    color: "#00ff00"
     menuBar: Rectangle { implicitHeight: 20; color: "#ff0000" }
     Rectangle { width: parent.width / 2; height: parent.height; color: "#0000ff" }
-    Rectangle { x: parent.width / 2; width: parent.width / 2; height: parent.height; color: "#00ff00" }
 }
 )";
 
@@ -136,11 +136,13 @@ TEST(WindowHost, AnApplicationWindowsContentIsTheAreaBelowItsMenuBar)
 
     w.host.setContentSize(QSizeF(300, 150));
     EXPECT_EQ(main->size(), QSize(300, 170));
+    const auto children = WindowHost::contentArea(main)->childItems();
     w.host.snap3x(w.file("content.png"));
     const QImage content = awaitImage(w.file("content.png"));
     ASSERT_EQ(content.size(), QSize(900, 450));
     EXPECT_EQ(content.pixelColor(10, 10), QColor(Qt::blue));
-    EXPECT_EQ(content.pixelColor(890, 440), QColor(Qt::green));
+    EXPECT_EQ(content.pixelColor(890, 440), QColor(Qt::green)); // the window's colour where nothing draws
+    EXPECT_EQ(WindowHost::contentArea(main)->childItems(), children); // the window's colour is gone again
 
     w.host.snap(w.file("window.png"));
     const QImage window(w.file("window.png"));
