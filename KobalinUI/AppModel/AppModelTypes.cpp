@@ -72,6 +72,11 @@ const PlatformCopy &PlatformCopy::desktop()
     return copy;
 }
 
+QString PlatformCopy::cloudLabel()
+{
+    return QStringLiteral("In the cloud");
+}
+
 QString PlatformCopy::originals(OriginalsChoice choice) const
 {
     return choice == OriginalsChoice::deleteAfterCheck ? originalsDelete : originalsTrash;

@@ -67,6 +67,8 @@ public:
     static const PlatformCopy &mac();
     static const PlatformCopy &phone();
     static const PlatformCopy &desktop();
+    // The spoken label of the cloud badge on thumbnails, the same in every layout.
+    static QString cloudLabel();
 
     QString originals(OriginalsChoice choice) const;
     // The same for a choice's raw value ("trash", "deleteAfterCheck"); empty for any other text.
