@@ -6,6 +6,7 @@
 //   kbl-bench-probe --ours FOLDER      (internal: one measured run in a fresh process)
 //   kbl-bench-probe --make FOLDER N    (internal: generates the clips)
 
+#include "BenchSupport.h"
 #include "Formatting/Numbers.h"
 #include "MediaFixtures.h"
 #include "Probe/VideoProbe.h"
@@ -21,7 +22,6 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
@@ -34,43 +34,14 @@
 extern char **environ;
 
 using namespace kbl;
+using bench::fail;
+using bench::median;
+using bench::now;
+using bench::peakRssMb;
 
 namespace {
 
 constexpr int scanWidth = 6;
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-// Peak resident size of this process since it started its program (VmHWM; ru_maxrss would also
-// count the parent's pages at exec).
-double peakRssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-void fail(const QString &message)
-{
-    const QByteArray text = message.toUtf8();
-    std::fprintf(stdout, "{\"bench\":\"probe\",\"error\":\"%s\"}\n", text.constData());
-    std::exit(1);
-}
 
 // A mix like a phone's camera folder: both codecs, turned clips, 10-bit HLG, 0-2 sound tracks.
 fixtures::ClipSpec clipSpec(int i)
@@ -132,7 +103,7 @@ int runOurs(const QString &folder)
     const double seconds = now() - start;
     const auto ok = std::count_if(results.begin(), results.end(), [](const ProbeResult &r) { return r.hasValue(); });
     std::printf("{\"seconds\":%s,\"rss_mb\":%s,\"ok\":%lld}\n", qPrintable(fixed(seconds, 6)),
-                qPrintable(fixed(peakRssMb(), 1)), static_cast<long long>(ok));
+                qPrintable(fixed(peakRssMb(QStringLiteral("self")), 1)), static_cast<long long>(ok));
     return 0;
 }
 
@@ -228,6 +199,7 @@ bool matchesPeer(const QStringList &paths)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    bench::setName(QStringLiteral("probe"));
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == u"--ours")
         return runOurs(args[2]);
