@@ -189,8 +189,6 @@ void drawPicture(QPainter &painter, const Picture &picture)
 {
     if (picture.isNull())
         return;
-    // Where the picture lands pixel for pixel, it is a plain blend: without the smoothing
-    // hints, which would send it through the transformed (and much slower) path.
     const QTransform t = painter.deviceTransform();
     const qreal scale = picture.image.devicePixelRatio();
     const QPointF at = t.map(picture.origin);
@@ -200,9 +198,13 @@ void drawPicture(QPainter &painter, const Picture &picture)
         painter.drawImage(picture.origin, picture.image);
         return;
     }
+    // Where the picture lands pixel for pixel, it is a plain blend in device pixels, without the
+    // smoothing hints: not the scaled or transformed (much slower) one.
+    const QPoint corner(int(std::lround(at.x())), int(std::lround(at.y())));
     painter.save();
+    painter.setWorldTransform(t.inverted() * painter.worldTransform());
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(picture.origin, picture.image);
+    painter.drawImage(QRect(corner, picture.image.size()), picture.image, picture.image.rect());
     painter.restore();
 }
 
@@ -236,10 +238,19 @@ PictureKey &PictureKey::add(const QColor &color)
 
 PictureKey &PictureKey::add(const QPainterPath &path)
 {
-    add(int(path.fillRule())).add(path.elementCount());
-    for (int i = 0; i < path.elementCount(); ++i) {
+    const int count = path.elementCount();
+    add(int(path.fillRule())).add(count);
+    // Written in place: a path of many elements is the bulk of most keys.
+    const qsizetype start = m_bytes.size();
+    m_bytes.resize(start + count * qsizetype(sizeof(int) + 2 * sizeof(qreal)));
+    char *out = m_bytes.data() + start;
+    for (int i = 0; i < count; ++i) {
         const QPainterPath::Element e = path.elementAt(i);
-        add(int(e.type)).add(e.x).add(e.y);
+        const qreal xy[2] = {e.x == 0 ? 0 : e.x, e.y == 0 ? 0 : e.y};
+        const int type = int(e.type);
+        std::memcpy(out, &type, sizeof type);
+        std::memcpy(out + sizeof type, xy, sizeof xy);
+        out += sizeof type + sizeof xy;
     }
     return *this;
 }

@@ -74,7 +74,11 @@ void drawPicture(QPainter &painter, const Picture &picture);
 // A cache key: the values appended, in order, as bytes.
 class PictureKey {
 public:
-    explicit PictureKey(QByteArrayView kind) { m_bytes.append(kind.data(), kind.size()); }
+    explicit PictureKey(QByteArrayView kind)
+    {
+        m_bytes.reserve(256);
+        m_bytes.append(kind.data(), kind.size());
+    }
     PictureKey &add(qreal value);
     PictureKey &add(int value);
     PictureKey &add(qint64 value);

@@ -237,3 +237,86 @@ TEST(StrokeStyle, MiterLimitIsTheSvgRatio)
         EXPECT_EQ(alphaAt(image, x, 50) > 128, mitred);
     }
 }
+
+namespace {
+
+int largestChannelDifference(const QImage &a, const QImage &b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return worst;
+}
+
+} // namespace
+
+// Drawn pixel for pixel in device pixels, a picture lands as the painter's own image drawing
+// (scaled and smoothed where the device has a ratio) puts it, within a level.
+TEST(DrawPicture, LandsAsThePaintersImageDrawing)
+{
+    const QColor shadow(40, 30, 20);
+    auto withAlpha = [](QColor c, qreal a) {
+        c.setAlphaF(a);
+        return c;
+    };
+    const QPainterPath row = smoothRoundedRect({0, 0, 150, 40}, 14);
+    const QPainterPath pill = capsule({0, 0, 60, 24});
+    struct Case {
+        const char *name;
+        const QPainterPath *shape;
+        qreal scale;
+        QPointF at;
+        qreal opacity;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"row", &row, 1, {30, 30}, 1, false},
+        {"row at 2x", &row, 2, {30, 30.5}, 1, false},
+        {"pill", &pill, 1, {41, 37}, 1, false},
+        {"pill at 2x", &pill, 2, {40.5, 37}, 1, false},
+        {"half opacity", &row, 2, {30, 30}, 0.5, false},
+        {"clipped", &row, 1, {30, 30}, 1, true},
+    };
+    for (const bool dark : {false, true}) {
+        const Shadow shadows[] = {{withAlpha(shadow, dark ? 0.5 : 0.24), 0, {0, 1}},
+                                  {withAlpha(shadow, dark ? 0.45 : 0.16), 4, {1, 4}},
+                                  {withAlpha(shadow, dark ? 0.25 : 0.06), 12, {2, 8}}};
+        const QColor fill = dark ? QColor(90, 70, 60) : QColor(240, 230, 210);
+        const QColor ground = dark ? QColor(30, 28, 26) : QColor(250, 246, 240);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (dark ? " dark" : " light"));
+            const QPainterPath &shape = *c.shape;
+            const Picture picture = renderWithShadows(shape.boundingRect().adjusted(-1, -1, 1, 1), c.scale,
+                                                      [&](QPainter &p) {
+                                                          p.fillPath(shape, fill);
+                                                          p.strokePath(shape, QPen(withAlpha(shadow, 0.35), 1.5));
+                                                      },
+                                                      shadows);
+            ASSERT_FALSE(picture.isNull());
+            auto paint = [&](bool fast) {
+                QImage target(QSize(240, 120) * c.scale, QImage::Format_ARGB32_Premultiplied);
+                target.setDevicePixelRatio(c.scale);
+                target.fill(ground);
+                QPainter painter(&target);
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+                if (c.clipped)
+                    painter.setClipRect(QRectF(50, 40, 90, 50));
+                painter.setOpacity(c.opacity);
+                painter.translate(c.at);
+                if (fast)
+                    drawPicture(painter, picture);
+                else
+                    painter.drawImage(picture.origin, picture.image);
+                return target;
+            };
+            const QImage fast = paint(true), slow = paint(false);
+            EXPECT_LE(largestChannelDifference(fast, slow), 1);
+            const QPointF inside = (c.at + QPointF(30, 12)) * c.scale;
+            EXPECT_NE(fast.pixel(inside.toPoint()), ground.rgba()); // the piece is there
+        }
+    }
+}
