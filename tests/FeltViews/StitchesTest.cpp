@@ -1,11 +1,10 @@
 #include "FeltViews/Motion.h"
 #include "FeltViews/Stitches.h"
 #include "ItemImage.h"
+#include "../support/SteppedDriver.h"
 
 #include <gtest/gtest.h>
 
-#include <QAnimationDriver>
-#include <QCoreApplication>
 #include <QPropertyAnimation>
 #include <cmath>
 #include <numbers>
@@ -33,20 +32,6 @@ std::pair<int, int> inkedSpan(const ItemImage &image, qreal y, int from, int to)
     }
     return {first, last};
 }
-
-class SteppedDriver : public QAnimationDriver {
-public:
-    void step(qint64 ms)
-    {
-        QCoreApplication::processEvents();
-        m_elapsed += ms;
-        advance();
-    }
-    qint64 elapsed() const override { return m_elapsed; }
-
-private:
-    qint64 m_elapsed = 0;
-};
 
 } // namespace
 
