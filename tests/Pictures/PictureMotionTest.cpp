@@ -125,3 +125,91 @@ TEST(BagPictureMotion, NewCanFreeAmountGlidesTheBandsOtherFiguresJump)
     EXPECT_NEAR(bag.real("freeLevel"), 77.2, 1e-9);
     EXPECT_NEAR(bag.real("canFreeLevel"), 90.8, 1e-9);
 }
+
+TEST(PouchMotion, TiedPouchTiesWithItsSpringAfterAQuarterSecond)
+{
+    const MotionAnimation spring = MotionAnimation::spring(0.9, 0.72);
+    {
+        Scene pouch("TiedPouch { label: \"2.4\"; reduce: false }");
+        ASSERT_TRUE(pouch.ok());
+        EXPECT_TRUE(pouch.flag("tied"));
+        pouch.at(240);
+        EXPECT_EQ(pouch.real("tie"), 0);
+        pouch.at(250 + 300);
+        EXPECT_NEAR(pouch.real("tie"), spring.valueAt(0.3), 0.05);
+        pouch.at(250 + ms(spring) + 20);
+        EXPECT_EQ(pouch.real("tie"), 1);
+    }
+
+    Scene reduced("TiedPouch { label: \"2.4\"; reduce: true }");
+    ASSERT_TRUE(reduced.ok());
+    reduced.at(70);
+    EXPECT_GT(reduced.real("tie"), 0);
+    reduced.at(160);
+    EXPECT_EQ(reduced.real("tie"), 1);
+}
+
+TEST(PouchMotion, PermissionPouchDropsInAndItsMouthFollowsOpen)
+{
+    const MotionAnimation drop = MotionAnimation::spring(0.55, 0.6);
+    const MotionAnimation mouth = MotionAnimation::spring(0.6, 0.62);
+    {
+        Scene pouch("PermissionPouch { open: true; reduce: false }");
+        ASSERT_TRUE(pouch.ok());
+        EXPECT_TRUE(pouch.flag("dropped"));
+        EXPECT_EQ(pouch.real("openness"), 1); // drops in already open
+        pouch.at(90);
+        EXPECT_EQ(pouch.real("drop"), 0);
+        pouch.at(100 + ms(drop) + 20);
+        EXPECT_EQ(pouch.real("drop"), 1);
+
+        const qint64 closed = 2000;
+        pouch.at(closed);
+        pouch.set("open", false);
+        pouch.at(closed + 150);
+        EXPECT_NEAR(pouch.real("openness"), 1 - mouth.valueAt(0.15), 0.05);
+        pouch.at(closed + ms(mouth) + 20);
+        EXPECT_EQ(pouch.real("openness"), 0);
+    }
+
+    Scene reduced("PermissionPouch { reduce: true }");
+    ASSERT_TRUE(reduced.ok());
+    reduced.at(160);
+    EXPECT_EQ(reduced.real("drop"), 1);
+    reduced.set("open", true);
+    reduced.at(160 + 160);
+    EXPECT_EQ(reduced.real("openness"), 1);
+}
+
+TEST(PouchMotion, FillingPouchAlwaysGlidesWithTheFeltSpringAndDrawsClamped)
+{
+    AppearanceWatcher *watcher = ThemeEnvironment::instance()->appearanceWatcher();
+    AppearanceOverrides reduce = AppearanceOverrides::fromEnvironment();
+    reduce.reduceMotion = true;
+    watcher->setOverrides(reduce);
+
+    Scene pouch("FillingPouch { fill: 0 }");
+    ASSERT_TRUE(pouch.ok());
+    EXPECT_EQ(pouch.real("neckScale"), 0.85);
+    struct Step {
+        double fill;
+        qreal from, level, neck;
+    };
+    qint64 now = 0;
+    for (const Step s : {Step{1.7, 0, 1, 1.1}, Step{1.9, 1.7, 1, 1.1}, Step{-0.3, 1.9, 0, 0.85},
+                         Step{std::nan(""), -0.3, 0, 0.85}, Step{0.5, 0, 0.5, 0.975}}) {
+        SCOPED_TRACE(s.fill);
+        pouch.set("fill", s.fill);
+        const qreal to = std::isnan(s.fill) ? 0 : s.fill;
+        pouch.at(now + 150); // the fade would be over; the spring is not
+        const qreal done = (pouch.real("shownFill") - s.from) / (to - s.from);
+        EXPECT_GT(done, Motion::felt().valueAt(0.12));
+        EXPECT_LT(done, Motion::felt().valueAt(0.15) + 0.01);
+        now += ms(Motion::felt()) + 30;
+        pouch.at(now);
+        EXPECT_NEAR(pouch.real("shownFill"), to, 1e-9);
+        EXPECT_NEAR(pouch.real("level"), s.level, 1e-9);
+        EXPECT_NEAR(pouch.real("neckScale"), s.neck, 1e-9);
+    }
+    watcher->setOverrides(AppearanceOverrides::fromEnvironment());
+}

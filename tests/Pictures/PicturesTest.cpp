@@ -1,4 +1,5 @@
 #include "FeltViews/BagPicture.h"
+#include "FeltViews/Pouches.h"
 #include "FeltViews/Thread.h"
 #include "FeltViews/ItemImage.h"
 
@@ -121,4 +122,60 @@ TEST(BagSack, BandThreadsAndTheCoralThreadSitAtFractionalLevels)
     EXPECT_FALSE(inkedNear(sewn, 178, 96.3, 1));
     thread.setProgress(0);
     EXPECT_FALSE(inkedNear(ItemImage(thread), 178, 92.3, 1));
+}
+
+TEST(PouchPiece, DrawstringSpreadsAndTailsAreSewnOut)
+{
+    const auto piece = [](PouchPart part, PouchPieceState state) {
+        PouchPieceItem item;
+        item.setSize({96, 110});
+        item.setPart(part);
+        item.setSpread(state.spread);
+        item.setTails(state.tails);
+        return ItemImage(item);
+    };
+    // The loose drawstring reaches out to x 16, the open one to 14, the cinched one only to 26.
+    EXPECT_TRUE(inked(piece(PouchPart::LooseDrawstring, {1}), 17, 44));
+    EXPECT_FALSE(inked(piece(PouchPart::LooseDrawstring, {1}), 14.5, 44));
+    EXPECT_TRUE(inked(piece(PouchPart::OpenDrawstring, {1}), 14.5, 44));
+    EXPECT_FALSE(inked(piece(PouchPart::LooseDrawstring, {0}), 17, 44));
+    EXPECT_TRUE(inked(piece(PouchPart::LooseDrawstring, {0}), 27, 44.3));
+
+    // The tails' middles, below the loops and the knot.
+    for (const qreal tails : {0.0, 1.0}) {
+        SCOPED_TRACE(tails);
+        const ItemImage bow = piece(PouchPart::Bow, {0, tails});
+        EXPECT_EQ(inked(bow, 40, 57.6), tails == 1);
+        EXPECT_EQ(inked(bow, 56, 57.4), tails == 1);
+        EXPECT_TRUE(inked(bow, 48, 46.5)); // the knot
+    }
+
+    // Drawn at 1.5 times, as the permission pouch is, the box is stretched with it.
+    PouchPieceItem large;
+    large.setSize({144, 165});
+    large.setPart(PouchPart::PlayPatch);
+    const ItemImage patch(large);
+    EXPECT_TRUE(inked(patch, 47 * 1.5, 77 * 1.5));
+    EXPECT_FALSE(inked(patch, 47, 77 * 1.5));
+}
+
+TEST(TiedPouch, LabelSizeCountsUserPerceivedCharacters)
+{
+    struct Case {
+        const char16_t *label;
+        int size;
+    };
+    const Case cases[] = {
+        {u"", 15},
+        {u"12.5", 15},
+        {u"124.8", 13},
+        {u"\U0001F1E9\U0001F1EA1.2", 15}, // a flag is one character of four UTF-16 units
+        {u"e\u0301\u00E9\u00E9e\u0301", 15},  // combining accents belong to their letters
+        {u"e\u0301\u00E9\u00E9e\u0301a", 13},
+    };
+    for (const Case &c : cases) {
+        const QString label = QString::fromUtf16(c.label);
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_EQ(tiedLabelSize(label), c.size);
+    }
 }

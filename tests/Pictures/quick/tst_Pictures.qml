@@ -18,6 +18,13 @@ Rectangle {
         Component.onCompleted: finishEntrance()
     }
 
+    FillingPouch {
+        id: filling
+        x: 340
+        y: 10
+        theme: Theme.make(ThemeKind.Funky, false)
+    }
+
     TestCase {
         name: "Pictures"
         when: windowShown
@@ -39,6 +46,30 @@ Rectangle {
             compare(pouch.opacity, 1)
             compare(pouch.transform[0].xScale, bag.pouchScale)
             compare(pouch.transform[1].y, 0)
+        }
+
+        // The darker rose fills the body from its bottom (y 100) up to 100 − 60 × fill.
+        function test_fillRisesClampedInsideTheBody() {
+            const grabAt = fill => {
+                filling.fill = fill
+                tryCompare(filling, "shownFill", fill)
+                wait(20)
+                return grabImage(filling)
+            }
+            const empty = grabAt(0)
+            const rows = [
+                { fill: 0.5, filled: [95, 75], clear: [65, 58] },
+                { fill: 1.7, filled: [95, 70, 50], clear: [] },
+                { fill: -0.3, filled: [], clear: [95, 70, 58] },
+            ]
+            for (const row of rows) {
+                const image = grabAt(row.fill)
+                for (const y of row.filled)
+                    verify(empty.pixel(30, y).g - image.pixel(30, y).g > 0.04, "filled at " + y + " for " + row.fill)
+                for (const y of row.clear)
+                    verify(Math.abs(empty.pixel(30, y).g - image.pixel(30, y).g) < 0.01, "clear at " + y + " for " + row.fill)
+            }
+            compare(filling.neckScale, 0.85)
         }
     }
 }
