@@ -97,6 +97,8 @@ QPointer<AppModel> sharedModel;
 
 void AppModel::setShared(AppModel *model) { sharedModel = model; }
 
+AppModel *AppModel::shared() { return sharedModel; }
+
 AppModel *AppModel::create(QQmlEngine *, QJSEngine *engine)
 {
     if (sharedModel && engine)

@@ -175,6 +175,7 @@ public:
     // The instance the QML singleton answers with; QML never owns it. Set it before a QML engine
     // first reads AppModel; without one the singleton fails to load.
     static void setShared(AppModel *model);
+    static AppModel *shared();
     static AppModel *create(QQmlEngine *, QJSEngine *engine);
 
     // ---- Fields ----

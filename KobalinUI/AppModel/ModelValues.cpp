@@ -1,6 +1,10 @@
 #include "AppModel/ModelValues.h"
 
+#include "Formatting/Format.h"
+
 namespace kbl {
+
+QString VideoValue::durationClock() const { return Format::clock(m_item.facts.duration); }
 
 namespace {
 

@@ -29,6 +29,7 @@ class VideoValue {
     Q_PROPERTY(qint64 height READ height CONSTANT FINAL)
     Q_PROPERTY(qint64 rotation READ rotation CONSTANT FINAL)
     Q_PROPERTY(double duration READ duration CONSTANT FINAL)
+    Q_PROPERTY(QString durationClock READ durationClock CONSTANT FINAL) // "1:05"
     Q_PROPERTY(qint64 fileBytes READ fileBytes CONSTANT FINAL)
     Q_PROPERTY(bool isFile READ isFile CONSTANT FINAL)
     Q_PROPERTY(bool isFavorite READ isFavorite CONSTANT FINAL)
@@ -51,6 +52,7 @@ public:
     qint64 height() const { return m_item.facts.height; }
     qint64 rotation() const { return m_item.facts.rotation; }
     double duration() const { return m_item.facts.duration; }
+    QString durationClock() const;
     qint64 fileBytes() const { return m_item.facts.fileBytes; }
     bool isFile() const { return m_item.ref.isFile(); }
     bool isFavorite() const { return m_item.isFavorite; }

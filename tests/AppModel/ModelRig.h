@@ -9,6 +9,7 @@
 #include "Demo/DemoProcessor.h"
 #include "Settings/SettingsStore.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <coroutine>
 #include <memory>
@@ -66,9 +67,31 @@ public:
 
     QCoro::Task<std::optional<QImage>> thumbnail(SourceRef ref, qint64 maxPixels) override
     {
-        thumbnailRequests.append({ref.key(), maxPixels});
-        auto answer = image;
+        const QString key = ref.key();
+        thumbnailRequests.append({key, maxPixels});
+        if (thumbnailsGated) {
+            struct Gate {
+                ScanLibrary *library;
+                const QString *key; // no QString in the awaiter: GCC 12 destroys it twice
+                bool await_ready() const noexcept { return false; }
+                void await_suspend(std::coroutine_handle<> handle) { library->m_thumbnailWaits.insert(*key, handle); }
+                void await_resume() const noexcept {}
+            };
+            co_await Gate{this, &key};
+        }
+        auto answer = images.contains(key) ? std::optional(images.value(key)) : image;
         co_return answer;
+    }
+
+    // Lets the oldest gated thumbnail request for the key return; false when none waits.
+    bool finishThumbnail(const QString &key)
+    {
+        const QList<std::coroutine_handle<>> waiting = m_thumbnailWaits.values(key);
+        if (waiting.isEmpty())
+            return false;
+        m_thumbnailWaits.remove(key, waiting.last()); // values() lists the newest first
+        waiting.last().resume();
+        return true;
     }
 
     Expected<QList<VideoItem>, LibraryError> result = QList<VideoItem>{};
@@ -78,10 +101,13 @@ public:
     std::optional<LibraryError> clearError;
     int clearCalls = 0;
     std::optional<QImage> image;
+    QHash<QString, QImage> images; // answers by key before `image`
+    bool thumbnailsGated = false;  // thumbnails answer only through finishThumbnail()
     QList<std::pair<QString, qint64>> thumbnailRequests;
 
 private:
     std::coroutine_handle<> m_waiting;
+    QMultiHash<QString, std::coroutine_handle<>> m_thumbnailWaits;
 };
 
 // A 30 s 1080p video: its planned size at the defaults is about 20.5 MB, so 100 MB would be well worth
