@@ -1,0 +1,40 @@
+#pragma once
+
+// Videos for the thumbnail cases: an app model of its own whose one library draws a picture for
+// every file video and has none for a photo-library one.
+//
+//   VideoThumb { item: GalleryVideos.video("camera", 65, false, true); appModel: GalleryVideos.model }
+
+#include "AppModel/AppModel.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace kbl::gallery {
+
+class GalleryVideos : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(kbl::AppModel *model READ model CONSTANT FINAL)
+public:
+    explicit GalleryVideos(QObject *parent = nullptr);
+    ~GalleryVideos() override;
+
+    AppModel *model() const;
+
+    // A VideoValue of the origin's raw value, `duration` seconds long; with a picture or without.
+    Q_INVOKABLE QVariant video(const QString &origin, double duration, bool cloudOnly, bool withPicture) const;
+    // The same video as a QueueItemValue.
+    Q_INVOKABLE QVariant queueItem(const QString &origin, bool withPicture) const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
+
+} // namespace kbl::gallery
