@@ -1,22 +1,33 @@
 // kbl-convert SOURCE OUTPUT [--quality looksTheSame|smaller|smallest] [--shrink4K]
 //             [--speed fast|balanced|gentle]
-// Probes, converts and verifies one video the way the item processor does, leaves OUTPUT as it is
-// whatever the outcome, and prints one JSON line: outputBytes, seconds, targetBitrate,
-// audioPassthrough, speed, encoder, verification ("passed", "alreadyCompact" or "failed") and
-// reason. Exit status: 0 passed or already compact, 1 failed, 2 bad arguments.
+// Probes, converts and verifies one video the way the item processor does and prints one JSON line:
+// outputBytes, seconds, targetBitrate, audioPassthrough, speed, encoder, verification ("passed",
+// "alreadyCompact" or "failed") and reason. The new file is written under a hidden name beside
+// OUTPUT and takes OUTPUT's name only once it has passed the check; a failed one is removed. An
+// existing OUTPUT is never replaced. Exit status: 0 passed or already compact, 1 failed, 2 bad
+// arguments or OUTPUT already there.
 
+#include "Converter/ConversionError.h"
 #include "Converter/HEVCConverter.h"
 #include "Json/Json.h"
 #include "Probe/VideoProbe.h"
 #include "Verifier/Verifier.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 #include <QJsonObject>
 #include <QStringList>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <stdio.h>
+#include <unistd.h>
 
 using namespace kbl;
 
@@ -95,13 +106,27 @@ int report(const ConversionStats &stats, const QString &verification, const QStr
 }
 
 // A line for a run that stopped before verification.
-int failed(const QString &output, double seconds, const QString &reason)
+int failed(double seconds, const QString &reason)
 {
     ConversionStats stats;
-    const QFileInfo info(output);
-    stats.outputBytes = info.exists() ? info.size() : 0;
     stats.seconds = seconds;
     return report(stats, QStringLiteral("failed"), reason);
+}
+
+// Gives the finished file its name, unless something has taken that name meanwhile: 0, or errno.
+int moveIntoPlace(const QString &from, const QString &to)
+{
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: a new link fails on an existing name too.
+    if (::link(a.constData(), b.constData()) != 0)
+        return errno;
+    ::unlink(a.constData());
+    return 0;
 }
 
 } // namespace
@@ -112,6 +137,16 @@ int main(int argc, char **argv)
     const auto args = parse(app.arguments().mid(1));
     if (!args)
         return usage();
+    const QFileInfo output(args->output);
+    if (output.exists() || output.isSymLink()) {
+        std::fprintf(stderr, "kbl-convert: %s is already there; choose a name that is free\n",
+                     QFile::encodeName(args->output).constData());
+        return 2;
+    }
+    // Hidden and unfinished-looking until it has passed the check.
+    const QString work = output.dir().filePath(QStringLiteral(".") + output.fileName() + QLatin1Char('.')
+                                               + QUuid::createUuid().toString(QUuid::Id128).left(12)
+                                               + QStringLiteral(".part"));
     const auto started = std::chrono::steady_clock::now();
     const auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -119,16 +154,16 @@ int main(int argc, char **argv)
 
     const ProbeResult probed = VideoProbe::probeSync(args->source);
     if (!probed)
-        return failed(args->output, elapsed(), probed.error().errorDescription());
+        return failed(elapsed(), probed.error().errorDescription());
     VideoFacts facts = *probed;
     if (facts.fileBytes == 0)
         facts.fileBytes = QFileInfo(args->source).size();
     if (facts.duration <= 0)
-        return failed(args->output, elapsed(), QStringLiteral("it has no length"));
+        return failed(elapsed(), QStringLiteral("it has no length"));
 
     ConversionJob job;
     job.source = args->source;
-    job.output = args->output;
+    job.output = work;
     job.fileType = ConversionJob::fileTypeForExtension(QFileInfo(args->source).suffix()).type;
     job.facts = facts;
     job.settings = args->settings;
@@ -136,13 +171,23 @@ int main(int argc, char **argv)
     HEVCConverter converter(job);
     const ConversionResult converted = converter.runBlocking();
     if (!converted)
-        return failed(args->output, elapsed(), converted.error().errorDescription());
+        return failed(elapsed(), converted.error().errorDescription());
 
     const SourceExpectation expected = Verifier::expectationSync(args->source, facts, args->settings.shrink4K);
-    const OutputFacts measured = Verifier::measureSync(args->output);
+    const OutputFacts measured = Verifier::measureSync(work);
     const VerificationOutcome outcome = Verifier::evaluate(expected, measured);
-    if (const auto *failure = outcome.as<VerificationOutcome::Failed>())
-        return report(*converted, QStringLiteral("failed"), failure->reason);
+    if (const auto *failure = outcome.as<VerificationOutcome::Failed>()) {
+        QFile::remove(work);
+        ConversionStats stats = *converted;
+        stats.outputBytes = 0;
+        return report(stats, QStringLiteral("failed"), failure->reason);
+    }
+    if (const int error = moveIntoPlace(work, args->output)) {
+        QFile::remove(work);
+        return failed(elapsed(), ConversionError::cannotWrite(error == EEXIST ? QStringLiteral("a file already has the new file's name")
+                                                                               : QString::fromLocal8Bit(std::strerror(error)))
+                                     .errorDescription());
+    }
     if (outcome.as<VerificationOutcome::AlreadyCompact>())
         return report(*converted, QStringLiteral("alreadyCompact"), QString());
     return report(*converted, QStringLiteral("passed"), QString());

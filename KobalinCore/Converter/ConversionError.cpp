@@ -28,6 +28,9 @@ QString ConversionError::errorDescription() const
                           [](const Failed &e) { return withDetail(QStringLiteral("converting failed"), e.detail); },
                           [](const Cancelled &) { return QStringLiteral("it was stopped"); },
                           [](const NoHardwareEncoder &) { return QStringLiteral("this device has no HEVC encoder"); },
+                          [](const UnencodableSize &e) {
+                              return withDetail(QStringLiteral("its picture size can't be encoded"), e.detail);
+                          },
                       },
                       m_case);
 }
@@ -40,6 +43,7 @@ QString ConversionError::reason() const
                           [](const Failed &) { return QStringLiteral("converting failed"); },
                           [](const Cancelled &) { return QStringLiteral("it was stopped"); },
                           [](const NoHardwareEncoder &) { return QStringLiteral("no HEVC encoder"); },
+                          [](const UnencodableSize &) { return QStringLiteral("its picture size can't be encoded"); },
                       },
                       m_case);
 }

@@ -27,13 +27,19 @@ public:
     struct NoHardwareEncoder {
         bool operator==(const NoHardwareEncoder &) const = default;
     };
-    using Case = std::variant<CannotRead, CannotWrite, Failed, Cancelled, NoHardwareEncoder>;
+    // The picture's size is one no HEVC encoder takes (odd, or none at all).
+    struct UnencodableSize {
+        QString detail;
+        bool operator==(const UnencodableSize &) const = default;
+    };
+    using Case = std::variant<CannotRead, CannotWrite, Failed, Cancelled, NoHardwareEncoder, UnencodableSize>;
 
     static ConversionError cannotRead(QString detail) { return ConversionError(CannotRead{std::move(detail)}); }
     static ConversionError cannotWrite(QString detail) { return ConversionError(CannotWrite{std::move(detail)}); }
     static ConversionError failed(QString detail) { return ConversionError(Failed{std::move(detail)}); }
     static ConversionError cancelled() { return ConversionError(Cancelled{}); }
     static ConversionError noHardwareEncoder() { return ConversionError(NoHardwareEncoder{}); }
+    static ConversionError unencodableSize(QString detail) { return ConversionError(UnencodableSize{std::move(detail)}); }
 
     const Case &value() const { return m_case; }
     template <class T>

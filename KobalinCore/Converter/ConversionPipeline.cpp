@@ -61,10 +61,24 @@ bool isSameFile(const QString &source, const QString &output)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes what is at the path (a link itself, never what it points to); failures are ignored.
-void removeFile(const QString &path)
+// Why the new file could not be created at the path, in words.
+QString createFailure(int averror, const QString &path)
 {
-    ::unlink(QFile::encodeName(path).constData());
+    switch (averror) {
+    case AVERROR(ENOENT):
+    case AVERROR(ENOTDIR): return QStringLiteral("the folder for the new file doesn't exist");
+    case AVERROR(EEXIST):
+        return QFileInfo(path).isDir() ? QStringLiteral("a folder already has the new file's name")
+                                       : QStringLiteral("a file already has the new file's name");
+    case AVERROR(ELOOP): return QStringLiteral("a link already has the new file's name");
+    default: return media::failureText(averror);
+    }
+}
+
+// 4:2:0 pictures have whole chroma samples only at even sizes.
+bool encodable(const OutputSize &size)
+{
+    return size.width > 0 && size.height > 0 && size.width % 2 == 0 && size.height % 2 == 0;
 }
 
 qint64 fileSize(const QString &path)
@@ -238,7 +252,7 @@ public:
         double total = 1;
         HEVCConverter::Progress progress;
         bool pace = false;
-        double forceKeyFrameSeconds = 0; // 0: the encoder's own key-frame interval is enough
+        double forceKeyFrameSeconds = 0; // at most this long between key frames; 0: no limit in time
     };
 
     PictureLane(LaneContext context, std::shared_ptr<encode::PacketQueue> queue, int outputStream, Setup setup)
@@ -587,7 +601,7 @@ encode::HevcEncoderConfig encoderConfig(const VideoSettings &settings, const Rea
     config.height = static_cast<int>(settings.height);
     config.tenBit = reader.tenBit();
     config.timeBase = usableTimeBase(source->time_base);
-    config.sampleAspectRatio = source->codecpar->sample_aspect_ratio;
+    config.sampleAspectRatio = track.pixelAspect;
     if (const auto &c = settings.compressionProperties) {
         config.bitRate = c->averageBitRate;
         config.frameRate = static_cast<int>(std::clamp<qint64>(c->expectedSourceFrameRate, 1, 1000));
@@ -801,8 +815,8 @@ ConversionResult convert(const ConversionJob &job, ConversionControl &control, c
     if (isSameFile(job.source, job.output))
         return ConversionError::cannotWrite(QStringLiteral("the new file would replace the original"));
 
-    // 1-6: the source, its tracks and its metadata.
-    removeFile(job.output);
+    // 1-6: the source, its tracks and its metadata. A file already at the output stays: the new
+    // file is created exclusively, and only a file this conversion made is ever removed.
     media::MediaFile asset = media::MediaFile::open(job.source, {control.interrupt()});
     if (!asset)
         return ConversionError::cannotRead(asset.error().message);
@@ -821,6 +835,8 @@ ConversionResult convert(const ConversionJob &job, ConversionControl &control, c
     if (picture->format)
         colour = ColorInfo(*picture->format).writerColorProperties();
     const DerivedValues derived = DerivedValues::from(job, picture->naturalWidth, picture->naturalHeight, colour);
+    if (!encodable(derived.output))
+        return ConversionError::unencodableSize(QStringLiteral("%1 \u00D7 %2").arg(derived.output.width).arg(derived.output.height));
 
     // 9-10: the picture's decoder.
     av::CodecContextPtr pictureDecoder = encode::openDecoder(pictureStream);
@@ -861,6 +877,7 @@ ConversionResult convert(const ConversionJob &job, ConversionControl &control, c
     pictureOut->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
     pictureOut->time_base = encoder->context()->time_base;
     pictureOut->avg_frame_rate = pictureStream->avg_frame_rate;
+    pictureOut->sample_aspect_ratio = encoder->context()->sample_aspect_ratio;
     copyDisplayMatrix(pictureStream, pictureOut, derived);
     copySideData(pictureOut, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, picture->hdr.masteringDisplay);
     copySideData(pictureOut, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, picture->hdr.contentLight);
@@ -950,10 +967,9 @@ ConversionResult convert(const ConversionJob &job, ConversionControl &control, c
     // 19: start writing.
     if ((rc = muxer->start(job.output)) < 0) {
         control.stopReading();
-        if (rc != AVERROR(EEXIST))
-            removeFile(job.output);
-        muxer.reset();
-        return ConversionError::cannotWrite(media::failureText(rc));
+        muxer->abandon();
+        muxer->removeCreatedFile();
+        return ConversionError::cannotWrite(createFailure(rc, job.output));
     }
 
     // 20-21: where the output begins and how much media it covers.
@@ -978,8 +994,8 @@ ConversionResult convert(const ConversionJob &job, ConversionControl &control, c
         setup.total = total;
         setup.progress = progress;
         setup.pace = job.realTimePacing;
-        const auto &c = picked->compressionProperties;
-        if (c && !c->maxKeyFrameInterval)
+        // The interval in frames alone lets sparse variable-rate video go far longer without one.
+        if (const auto &c = picked->compressionProperties)
             setup.forceKeyFrameSeconds = c->maxKeyFrameIntervalDuration;
         lanes.push_back(std::make_unique<PictureLane>(context, pictureQueue, pictureOut->index, std::move(setup)));
     }
@@ -1010,7 +1026,7 @@ ConversionResult convert(const ConversionJob &job, ConversionControl &control, c
     // 24-26: a cancel or a failure ends without a trailer, and the new file goes.
     auto discard = [&](ConversionError error) {
         muxer->abandon();
-        removeFile(job.output);
+        muxer->removeCreatedFile();
         return error;
     };
     if (control.isCancelled())
@@ -1022,11 +1038,11 @@ ConversionResult convert(const ConversionJob &job, ConversionControl &control, c
 
     // 27-28: finish the file, then its metadata.
     if ((rc = muxer->finish()) < 0) {
-        removeFile(job.output);
+        muxer->removeCreatedFile();
         return ConversionError::cannotWrite(media::failureText(rc));
     }
     if (const auto error = MetadataCopier::writeItemsBlocking(job.output, writerItems)) {
-        removeFile(job.output);
+        muxer->removeCreatedFile();
         return ConversionError::cannotWrite(error->message);
     }
 

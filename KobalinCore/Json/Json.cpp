@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 
 namespace kbl::json {
@@ -57,7 +58,11 @@ std::optional<QByteArray> encode(const QJsonArray &array)
 
 QString dateString(const QDateTime &value)
 {
-    return value.toUTC().toString(Qt::ISODate);
+    // The written form has four-digit years: earlier and later dates are held at its ends, so that
+    // what is written always reads back.
+    static const QDateTime first(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    static const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+    return std::clamp(value.toUTC(), first, last).toString(Qt::ISODate);
 }
 
 QJsonValue date(const QDateTime &value)

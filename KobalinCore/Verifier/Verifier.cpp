@@ -19,12 +19,44 @@ constexpr double decodeTolerance = 0.25;
 constexpr std::int64_t decodeMaxPixels = 320;
 constexpr double decodeAt[] = {0.1, 0.5, 0.9};
 
+// Shapes closer than this count as the same: sizes are rounded to even numbers when shrunk.
+constexpr double aspectTolerance = 0.01;
+
+double length(const media::Track &track)
+{
+    return std::isfinite(track.timeRange.duration) ? track.timeRange.duration : 0.0;
+}
+
+// Width ÷ height on screen of a picture of width × height pixels.
+double displayAspect(double width, double height, double pixelAspect, bool quarterTurn)
+{
+    if (!(width > 0 && height > 0))
+        return 0;
+    const double aspect = width * pixelAspect / height;
+    return quarterTurn ? 1.0 / aspect : aspect;
+}
+
 QList<double> soundLengths(const media::MediaFile &file)
 {
     QList<double> lengths;
     for (const media::Track *track : file.tracks(media::TrackType::Sound))
-        lengths.append(std::isfinite(track->timeRange.duration) ? track->timeRange.duration : 0.0);
+        lengths.append(length(*track));
     return lengths;
+}
+
+} // namespace
+
+double tolerance(double seconds);
+
+namespace {
+
+// "… 2.5 s shorter" when the lengths differ by more than the tolerance.
+std::optional<QString> lengthDiffers(const QString &start, double expected, double measured)
+{
+    const double difference = std::abs(measured - expected);
+    if (difference <= tolerance(expected))
+        return std::nullopt;
+    return start + fixed(difference, 1) + (measured < expected ? QStringLiteral(" s shorter") : QStringLiteral(" s longer"));
 }
 
 } // namespace
@@ -38,15 +70,24 @@ SourceExpectation expectationSync(const QString &sourcePath, const VideoFacts &f
 {
     SourceExpectation expected;
     const media::MediaFile file = media::MediaFile::open(sourcePath);
+    double pixelAspect = 1;
     if (file) {
         expected.audioDurations = soundLengths(file);
         // A length that is not a number falls back to the probed one; an unreadable file counts 0 s.
         expected.duration = file.duration().value_or(facts.duration);
+        if (const media::Track *picture = file.firstTrack(media::TrackType::Picture)) {
+            expected.videoDuration = length(*picture);
+            pixelAspect = picture->aspect();
+        }
     }
+    // A picture track that gives no length of its own is held to the whole file's.
+    if (!(expected.videoDuration > 0))
+        expected.videoDuration = expected.duration;
     const OutputSize size = BitratePlanner::outputSize(facts.width, facts.height, shrink4K);
     const bool quarterTurn = facts.rotation % 180 != 0;
     expected.displayWidth = quarterTurn ? size.height : size.width;
     expected.displayHeight = quarterTurn ? size.width : size.height;
+    expected.displayAspect = displayAspect(double(size.width), double(size.height), pixelAspect, quarterTurn);
     expected.fileBytes = facts.fileBytes;
     return expected;
 }
@@ -67,12 +108,16 @@ OutputFacts measureSync(const QString &outputPath)
         const media::Track &track = *pictures.front();
         if (track.format)
             out.videoCodec = VideoProbe::fourCC(track.format->mediaSubtype);
-        // The bounding box of the natural-size rectangle under the track's transform.
+        // The bounding box of the picture's rectangle in pixels under the track's transform; the
+        // pixel aspect is checked on its own.
+        const bool coded = track.format && track.format->width >= 1;
+        const double w = coded ? track.format->width : track.naturalWidth;
+        const double h = coded ? track.format->height : track.naturalHeight;
         const media::AffineTransform &t = track.preferredTransform;
-        const double w = track.naturalWidth;
-        const double h = track.naturalHeight;
         out.displayWidth = rounded(std::abs(t.a * w) + std::abs(t.c * h));
         out.displayHeight = rounded(std::abs(t.b * w) + std::abs(t.d * h));
+        out.displayAspect = displayAspect(w, h, track.aspect(), media::rotationDegrees(t) % 180 != 0);
+        out.videoDuration = length(track);
     }
     out.audioDurations = soundLengths(file);
     out.duration = file.duration().value_or(0.0);
@@ -117,12 +162,14 @@ VerificationOutcome evaluate(const SourceExpectation &source, const OutputFacts 
         return VerificationOutcome::failed(QStringLiteral("the new file wasn't HEVC"));
     if (output.displayWidth != source.displayWidth || output.displayHeight != source.displayHeight)
         return VerificationOutcome::failed(QStringLiteral("it came out a different size"));
-    const double difference = std::abs(output.duration - source.duration);
-    if (!(difference <= tolerance(source.duration))) {
-        const bool shorter = output.duration < source.duration;
-        return VerificationOutcome::failed(QStringLiteral("it came out ") + fixed(difference, 1)
-                                           + (shorter ? QStringLiteral(" s shorter") : QStringLiteral(" s longer")));
-    }
+    if (source.displayAspect > 0
+        && !(std::abs(output.displayAspect - source.displayAspect) <= aspectTolerance * source.displayAspect))
+        return VerificationOutcome::failed(QStringLiteral("it came out a different shape"));
+    if (const auto reason = lengthDiffers(QStringLiteral("it came out "), source.duration, output.duration))
+        return VerificationOutcome::failed(*reason);
+    // The whole file lasts as long as its longest track: the picture is held to its own length.
+    if (const auto reason = lengthDiffers(QStringLiteral("its picture came out "), source.videoDuration, output.videoDuration))
+        return VerificationOutcome::failed(*reason);
     if (output.audioTrackCount != source.audioDurations.size())
         return VerificationOutcome::failed(output.audioTrackCount > source.audioDurations.size()
                                                ? QStringLiteral("it gained a sound track")

@@ -18,6 +18,8 @@ struct SourceExpectation {
     double duration = 0;
     QList<double> audioDurations;
     qint64 fileBytes = 0;
+    double videoDuration = 0; // length of the picture track
+    double displayAspect = 0; // width ÷ height as shown, pixel aspect and rotation applied
 
     bool operator==(const SourceExpectation &) const = default;
 };
@@ -34,6 +36,8 @@ struct OutputFacts {
     QList<bool> framesDecoded;
     // None when the size of the new file could not be read.
     std::optional<qint64> fileBytes = 0;
+    double videoDuration = 0; // length of the first picture track
+    double displayAspect = 0; // of the first picture track; 0 when it has no size
 
     static OutputFacts unopened() { return {}; }
 

@@ -103,6 +103,10 @@ int Muxer::start(const QString &path)
     output->fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (output->fd < 0)
         return AVERROR(errno);
+    m_path = path;
+    struct stat st {};
+    if (::fstat(output->fd, &st) == 0)
+        m_created = std::pair{st.st_dev, st.st_ino};
     auto *buffer = static_cast<std::uint8_t *>(av_malloc(ioBufferSize));
     if (!buffer)
         return AVERROR(ENOMEM);
@@ -177,6 +181,17 @@ void Muxer::abandon()
     std::lock_guard lock(m_writeLock);
     m_finished = true;
     closeOutput();
+}
+
+void Muxer::removeCreatedFile()
+{
+    if (!m_created)
+        return;
+    const QByteArray native = QFile::encodeName(m_path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0 && st.st_dev == m_created->first && st.st_ino == m_created->second)
+        ::unlink(native.constData());
+    m_created.reset();
 }
 
 void Muxer::closeOutput()

@@ -8,6 +8,9 @@
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <sys/types.h>
+#include <utility>
 
 namespace kbl::encode {
 
@@ -37,6 +40,8 @@ public:
     // Creates the file (refusing one that exists, and never through a symbolic link) and writes
     // the header. Stream time bases are final afterwards.
     int start(const QString &path);
+    // Removes the file start() created, unless something else has taken its name since.
+    void removeCreatedFile();
     AVRational streamTimeBase(int streamIndex) const;
 
     // From any thread: rescales the packet from `from` to its stream's time base and hands it to
@@ -56,6 +61,8 @@ private:
     ContainerFormat m_container = ContainerFormat::Mpeg4;
     AVFormatContext *m_context = nullptr;
     std::unique_ptr<Output> m_output;
+    QString m_path;
+    std::optional<std::pair<dev_t, ino_t>> m_created; // the file start() made
     bool m_started = false;
     bool m_finished = false;
     std::mutex m_writeLock; // serialises write(); the interleaver is not thread-safe

@@ -12,6 +12,14 @@ namespace {
 constexpr int decoderThreads = 4;
 constexpr int maxBadPackets = 64;
 constexpr double maxSide = 65535.0;
+// Key frames stepped back over when the one found is shown after the asked time.
+constexpr int maxKeyFrameSteps = 16;
+
+std::int64_t clampedTicks(double seconds, AVRational timeBase)
+{
+    const double ticks = seconds / av_q2d(timeBase);
+    return std::isfinite(ticks) ? static_cast<std::int64_t>(std::clamp(ticks, -9.0e18, 9.0e18)) : 0;
+}
 
 int swsColourspace(AVColorSpace space, int height)
 {
@@ -134,73 +142,137 @@ std::optional<GrabbedFrame> FrameGrabber::frameAt(const GrabRequest &request, Me
     const double t = std::isfinite(request.time) ? request.time : 0.0;
     const double low = t - (std::isfinite(request.toleranceBefore) ? std::max(0.0, request.toleranceBefore) : 0.0);
     const double high = t + (std::isfinite(request.toleranceAfter) ? std::max(0.0, request.toleranceAfter) : 0.0);
-    const double ticks = t / av_q2d(st->time_base);
-    const std::int64_t target = std::isfinite(ticks)
-        ? static_cast<std::int64_t>(std::clamp(ticks, -9.0e18, 9.0e18))
-        : 0;
-    if (av_seek_frame(fc, st->index, target, AVSEEK_FLAG_BACKWARD) < 0)
-        avformat_seek_file(fc, st->index, std::numeric_limits<std::int64_t>::min(), target,
+    MediaError &failure = errorOut ? *errorOut : error;
+
+    // A key frame stored before the time may be shown after it (frames reordered): then start
+    // again from the key frame before that one.
+    std::int64_t seekTarget = clampedTicks(t, st->time_base);
+    std::optional<std::int64_t> previousStart;
+    for (int attempt = 0; attempt < maxKeyFrameSteps; ++attempt) {
+        Decoded decoded = decodeFrom(seekTarget, t, low, failure);
+        if (decoded.failed)
+            return std::nullopt;
+        if (decoded.frame)
+            return convert(decoded.frame.get(), decoded.time, request, failure);
+        const bool atFirstKeyFrame = !decoded.startDts || decoded.startDts == previousStart;
+        if (decoded.firstAfter && (atFirstKeyFrame || attempt + 1 == maxKeyFrameSteps)) {
+            // Nothing is on screen before the first picture; take it when it is soon enough.
+            if (decoded.firstAfterTime <= high)
+                return convert(decoded.firstAfter.get(), decoded.firstAfterTime, request, failure);
+            break;
+        }
+        if (!decoded.firstAfter || atFirstKeyFrame)
+            break;
+        previousStart = decoded.startDts;
+        seekTarget = *decoded.startDts - 1;
+    }
+    return fail({AVERROR(ERANGE), QStringLiteral("there is no picture near that time")});
+}
+
+FrameGrabber::Decoded FrameGrabber::decodeFrom(std::int64_t seekTarget, double t, double low, MediaError &error)
+{
+    Decoded out;
+    AVFormatContext *fc = m_file.formatContext();
+    AVStream *st = fc->streams[m_track->index];
+    if (av_seek_frame(fc, st->index, seekTarget, AVSEEK_FLAG_BACKWARD) < 0)
+        avformat_seek_file(fc, st->index, std::numeric_limits<std::int64_t>::min(), seekTarget,
                            std::numeric_limits<std::int64_t>::max(), 0);
     avcodec_flush_buffers(m_decoder.get());
 
     av::PacketPtr packet = av::makePacket();
     av::FramePtr frame = av::makeFrame();
-    av::FramePtr previous = av::makeFrame();
-    if (!packet || !frame || !previous)
-        return fail({AVERROR(ENOMEM), failureText(AVERROR(ENOMEM))});
-    bool havePrevious = false;
-    double previousTime = 0;
-    double previousEnd = 0;
+    av::FramePtr shown = av::makeFrame(); // the latest picture starting at or before t
+    if (!packet || !frame || !shown) {
+        error = {AVERROR(ENOMEM), failureText(AVERROR(ENOMEM))};
+        out.failed = true;
+        return out;
+    }
+    bool haveShown = false;
+    double shownTime = 0;
+    double shownEnd = 0;
     bool draining = false;
     int badPackets = 0;
+    auto take = [&](AVFrame *f, double time) {
+        out.frame = av::makeFrame();
+        if (!out.frame) {
+            error = {AVERROR(ENOMEM), failureText(AVERROR(ENOMEM))};
+            out.failed = true;
+            return;
+        }
+        av_frame_move_ref(out.frame.get(), f);
+        out.time = time;
+    };
 
     for (;;) {
         int rc = avcodec_receive_frame(m_decoder.get(), frame.get());
         if (rc == 0) {
             const double time = frameSeconds(frame.get(), st->time_base);
-            if (std::isnan(time) || (time >= low && time <= high))
-                return convert(frame.get(), std::isnan(time) ? t : time, request, errorOut ? *errorOut : error);
-            if (time > high) {
-                // The frame before this one is on screen through the whole window.
-                if (havePrevious)
-                    return convert(previous.get(), previousTime, request, errorOut ? *errorOut : error);
-                break;
+            if (std::isnan(time)) {
+                take(frame.get(), t);
+                return out;
             }
-            av_frame_unref(previous.get());
-            av_frame_move_ref(previous.get(), frame.get());
-            havePrevious = true;
-            previousTime = time;
-            previousEnd = time + static_cast<double>(std::max<std::int64_t>(0, previous->pkt_duration)) * av_q2d(st->time_base);
-            continue;
+            if (time <= t) {
+                av_frame_unref(shown.get());
+                av_frame_move_ref(shown.get(), frame.get());
+                haveShown = true;
+                shownTime = time;
+                shownEnd = time + static_cast<double>(std::max<std::int64_t>(0, shown->pkt_duration)) * av_q2d(st->time_base);
+                continue;
+            }
+            // A later picture: the one before it is on screen at t.
+            if (haveShown) {
+                take(shown.get(), shownTime);
+                return out;
+            }
+            out.firstAfter = av::makeFrame();
+            if (out.firstAfter)
+                av_frame_move_ref(out.firstAfter.get(), frame.get());
+            out.firstAfterTime = time;
+            return out;
         }
         if (rc == AVERROR_EOF || draining)
             break;
-        if (rc != AVERROR(EAGAIN))
-            return fail({rc, failureText(rc)});
+        if (rc != AVERROR(EAGAIN)) {
+            error = {rc, failureText(rc)};
+            out.failed = true;
+            return out;
+        }
 
         rc = av_read_frame(fc, packet.get());
-        if (rc == AVERROR_EXIT)
-            return fail({rc, failureText(rc)});
+        if (rc == AVERROR_EXIT) {
+            error = {rc, failureText(rc)};
+            out.failed = true;
+            return out;
+        }
         if (rc < 0) {
             draining = true;
             avcodec_send_packet(m_decoder.get(), nullptr);
             continue;
         }
         if (packet->stream_index == st->index) {
+            if (!out.startDts)
+                out.startDts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
             rc = avcodec_send_packet(m_decoder.get(), packet.get());
             if (rc == AVERROR(ENOMEM)) {
                 av_packet_unref(packet.get());
-                return fail({rc, failureText(rc)});
+                error = {rc, failureText(rc)};
+                out.failed = true;
+                return out;
             }
             badPackets = rc < 0 ? badPackets + 1 : 0;
         }
         av_packet_unref(packet.get());
-        if (badPackets > maxBadPackets)
-            return fail({AVERROR_INVALIDDATA, QStringLiteral("its pictures can't be decoded")});
+        if (badPackets > maxBadPackets) {
+            error = {AVERROR_INVALIDDATA, QStringLiteral("its pictures can't be decoded")};
+            out.failed = true;
+            return out;
+        }
     }
-    if (havePrevious && previousEnd > low)
-        return convert(previous.get(), previousTime, request, errorOut ? *errorOut : error);
-    return fail({AVERROR(ERANGE), QStringLiteral("there is no picture near that time")});
+    // The last picture: still on screen when it lasts into the window, at least to the track's end.
+    shownEnd = std::max(shownEnd, m_track->timeRange.start + m_track->timeRange.duration);
+    if (haveShown && shownEnd > low)
+        take(shown.get(), shownTime);
+    return out;
 }
 
 std::optional<GrabbedFrame> FrameGrabber::convert(const AVFrame *frame, double time, const GrabRequest &request,

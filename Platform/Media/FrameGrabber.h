@@ -35,11 +35,23 @@ public:
     FrameGrabber(const FrameGrabber &) = delete;
     FrameGrabber &operator=(const FrameGrabber &) = delete;
 
-    // The frame shown at some time within [time − toleranceBefore, time + toleranceAfter] (the
-    // first such frame decoded), or none with the reason in `error`.
+    // The picture on screen at `time`, decoded on from the last key frame shown at or before it;
+    // at the ends of the track, a picture on screen within [time − toleranceBefore,
+    // time + toleranceAfter]. None with the reason in `error`.
     std::optional<GrabbedFrame> frameAt(const GrabRequest &request, MediaError *error = nullptr);
 
 private:
+    // One decode from the key frame the demuxer seeks to for `seekTarget` (ticks).
+    struct Decoded {
+        av::FramePtr frame; // on screen at t
+        double time = 0;
+        av::FramePtr firstAfter; // else the first picture, which starts after t
+        double firstAfterTime = 0;
+        std::optional<std::int64_t> startDts; // of the key frame decoding started from
+        bool failed = false;
+    };
+    Decoded decodeFrom(std::int64_t seekTarget, double t, double low, MediaError &error);
+
     bool openDecoder(MediaError &error);
     std::optional<GrabbedFrame> convert(const AVFrame *frame, double time, const GrabRequest &request,
                                         MediaError &error);

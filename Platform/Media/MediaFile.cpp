@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavutil/display.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <QFile>
@@ -14,6 +15,7 @@ extern "C" {
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,27 +105,96 @@ double estimatedDataRate(AVStream *stream, double trackSeconds)
     return finiteOrZero(bytes * 8.0 / trackSeconds);
 }
 
-VideoFormatDescription describe(const AVCodecParameters *par)
+bool isValid(AVRational r)
+{
+    return r.num > 0 && r.den > 0;
+}
+
+std::uint32_t tagOf(const char (&t)[5])
+{
+    return MKTAG(t[0], t[1], t[2], t[3]);
+}
+
+// The luma bit depth from the codec's own parameters; none when they do not tell it, in which case
+// the sample description's "Depth" is all there is.
+std::optional<int> codecBitDepth(const AVCodecParameters *par, const QByteArray &extradata,
+                                 const SequenceParameters &sps, bool hasHvcC)
+{
+    switch (par->codec_id) {
+    case AV_CODEC_ID_HEVC:
+        if (hasHvcC)
+            if (const auto depth = hevcLumaBitDepth(extradata))
+                return depth;
+        return sps.bitDepth;
+    case AV_CODEC_ID_H264: return sps.bitDepth;
+    case AV_CODEC_ID_AV1: return av1BitDepth(extradata);
+    case AV_CODEC_ID_PRORES:
+        // Every ProRes picture carries at least 10 bits; the 4444 kinds 12.
+        return par->codec_tag == tagOf("ap4h") || par->codec_tag == tagOf("ap4x") ? 12 : 10;
+    case AV_CODEC_ID_MPEG4:
+        if (par->profile == FF_PROFILE_MPEG4_SIMPLE_STUDIO)
+            break;
+        return 8;
+    case AV_CODEC_ID_H261:
+    case AV_CODEC_ID_H263:
+    case AV_CODEC_ID_H263P:
+    case AV_CODEC_ID_MPEG1VIDEO:
+    case AV_CODEC_ID_MPEG2VIDEO:
+    case AV_CODEC_ID_DVVIDEO:
+    case AV_CODEC_ID_VP8:
+    case AV_CODEC_ID_SVQ1:
+    case AV_CODEC_ID_SVQ3:
+    case AV_CODEC_ID_CINEPAK:
+        return 8; // these formats have no deeper pictures
+    default:
+        break;
+    }
+    if (par->format >= 0)
+        if (const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(par->format)))
+            return desc->comp[0].depth;
+    if (par->bits_per_raw_sample > 0)
+        return par->bits_per_raw_sample;
+    return std::nullopt;
+}
+
+VideoFormatDescription describe(const AVCodecParameters *par, const SequenceParameters &sps)
 {
     VideoFormatDescription format;
     format.mediaSubtype = mostSignificantFirst(par->codec_tag);
     format.width = par->width;
     format.height = par->height;
-    if (par->bits_per_coded_sample > 0)
-        format.depth = par->bits_per_coded_sample;
     const QByteArray extradata = par->extradata && par->extradata_size > 0
         ? QByteArray(reinterpret_cast<const char *>(par->extradata), par->extradata_size)
         : QByteArray();
-    if (par->codec_id == AV_CODEC_ID_HEVC && !extradata.isEmpty() && extradata[0] == 1) {
+    const bool hasHvcC = par->codec_id == AV_CODEC_ID_HEVC && !extradata.isEmpty() && extradata[0] == 1;
+    if (hasHvcC)
         format.hvcC = extradata;
-        format.bitsPerComponent = hevcLumaBitDepth(extradata);
-    } else if (par->codec_id == AV_CODEC_ID_H264) {
-        format.bitsPerComponent = avcLumaBitDepth(extradata);
-    }
-    if (!format.bitsPerComponent && par->bits_per_raw_sample > 0)
-        format.bitsPerComponent = par->bits_per_raw_sample;
+    format.bitsPerComponent = codecBitDepth(par, extradata, sps, hasHvcC);
+    if (!format.bitsPerComponent && par->bits_per_coded_sample > 0)
+        format.depth = par->bits_per_coded_sample;
+    // The container's colr box wins; the parameter sets fill in what it does not say.
     format.colour = {par->color_primaries, par->color_trc, par->color_space, par->color_range};
+    if (format.colour.primaries == AVCOL_PRI_UNSPECIFIED)
+        format.colour.primaries = sps.colour.primaries;
+    if (format.colour.transfer == AVCOL_TRC_UNSPECIFIED)
+        format.colour.transfer = sps.colour.transfer;
+    if (format.colour.matrix == AVCOL_SPC_UNSPECIFIED)
+        format.colour.matrix = sps.colour.matrix;
+    if (format.colour.range == AVCOL_RANGE_UNSPECIFIED)
+        format.colour.range = sps.colour.range;
     return format;
+}
+
+SequenceParameters sequenceParameters(const AVCodecParameters *par)
+{
+    if (!par->extradata || par->extradata_size <= 0)
+        return {};
+    const QByteArray extradata(reinterpret_cast<const char *>(par->extradata), par->extradata_size);
+    if (par->codec_id == AV_CODEC_ID_H264)
+        return avcSequenceParameters(extradata);
+    if (par->codec_id == AV_CODEC_ID_HEVC && extradata[0] == 1)
+        return hevcSequenceParameters(extradata);
+    return {};
 }
 
 Track readTrack(AVStream *st)
@@ -160,11 +231,17 @@ Track readTrack(AVStream *st)
     if (t.minFrameDuration && !(*t.minFrameDuration >= minFrameSeconds))
         t.minFrameDuration.reset();
 
+    const SequenceParameters sps = sequenceParameters(par);
     if (par->codec_tag != 0)
-        t.format = describe(par);
-    const AVRational sar = par->sample_aspect_ratio;
-    const double aspect = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
-    t.naturalWidth = finiteOrZero(par->width * aspect);
+        t.format = describe(par, sps);
+    // The mov reader leaves pasp in the stream, not in the codec parameters.
+    if (isValid(st->sample_aspect_ratio))
+        t.pixelAspect = st->sample_aspect_ratio;
+    else if (isValid(par->sample_aspect_ratio))
+        t.pixelAspect = par->sample_aspect_ratio;
+    else if (sps.pixelAspect)
+        t.pixelAspect = *sps.pixelAspect;
+    t.naturalWidth = finiteOrZero(par->width * t.aspect());
     t.naturalHeight = par->height;
 
     size_t matrixSize = 0;
@@ -183,7 +260,8 @@ Track readTrack(AVStream *st)
         if (!t.hdr.contentLight)
             t.hdr.contentLight = sei.contentLight;
     }
-    const bool hdrTransfer = par->color_trc == AVCOL_TRC_SMPTE2084 || par->color_trc == AVCOL_TRC_ARIB_STD_B67;
+    const AVColorTransferCharacteristic transfer = t.format ? t.format->colour.transfer : par->color_trc;
+    const bool hdrTransfer = transfer == AVCOL_TRC_SMPTE2084 || transfer == AVCOL_TRC_ARIB_STD_B67;
     t.containsHdrVideo = hdrTransfer || t.hdr.any();
     return t;
 }
@@ -195,9 +273,65 @@ constexpr std::uint32_t boxType(const char (&t)[5])
 }
 
 struct TopLevelWalk {
-    bool movieBoxCut = false; // the movie box runs past the end of the file
-    bool boxCut = false;      // some known top-level box does
+    bool boxCut = false;     // some known top-level box runs past the end of the file
+    bool fragmented = false; // samples may also come in movie fragments
 };
+
+struct Box {
+    std::uint32_t type = 0;
+    std::int64_t body = 0; // first byte after the header
+    std::int64_t end = 0;
+};
+
+std::uint64_t bigEndian(const std::uint8_t *p, int n)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// The boxes inside [begin, end), in order, while they fit and `visit` says go on; a box that runs
+// past the end goes to `cut` instead and ends the walk.
+template <class Visit, class Cut>
+void forEachBox(int fd, std::int64_t begin, std::int64_t end, Visit &&visit, Cut &&cut)
+{
+    constexpr int maxBoxes = 4096;
+    std::int64_t at = begin;
+    for (int n = 0; n < maxBoxes && at + 8 <= end; ++n) {
+        std::uint8_t header[16];
+        const ssize_t got = ::pread(fd, header, sizeof header, at);
+        if (got < 8)
+            return;
+        std::uint64_t size = bigEndian(header, 4);
+        std::int64_t headerSize = 8;
+        if (size == 1) {
+            if (got < 16)
+                return;
+            size = bigEndian(header + 8, 8);
+            headerSize = 16;
+        } else if (size == 0) {
+            size = static_cast<std::uint64_t>(end - at);
+        }
+        const auto type = static_cast<std::uint32_t>(bigEndian(header + 4, 4));
+        if (size < static_cast<std::uint64_t>(headerSize))
+            return;
+        if (size > static_cast<std::uint64_t>(end - at)) {
+            cut(type);
+            return;
+        }
+        const Box box{type, at + headerSize, at + static_cast<std::int64_t>(size)};
+        if (!visit(box))
+            return;
+        at = box.end;
+    }
+}
+
+template <class Visit>
+void forEachBox(int fd, std::int64_t begin, std::int64_t end, Visit &&visit)
+{
+    forEachBox(fd, begin, end, std::forward<Visit>(visit), [](std::uint32_t) {});
+}
 
 // Walks the top-level boxes while their types are ones a movie file has at top level.
 TopLevelWalk walkTopLevel(int fd, std::int64_t fileSize)
@@ -206,43 +340,94 @@ TopLevelWalk walkTopLevel(int fd, std::int64_t fileSize)
                                               boxType("mdat"), boxType("moov"), boxType("pnot"), boxType("uuid"),
                                               boxType("moof"), boxType("mfra"), boxType("meta"), boxType("sidx"),
                                               boxType("styp")};
-    constexpr int maxBoxes = 4096;
-    auto be = [](const std::uint8_t *p, int n) {
-        std::uint64_t v = 0;
-        for (int i = 0; i < n; ++i)
-            v = (v << 8) | p[i];
-        return v;
-    };
+    const auto isKnown = [](std::uint32_t type) { return std::find(std::begin(known), std::end(known), type) != std::end(known); };
     TopLevelWalk walk;
-    std::int64_t at = 0;
-    for (int n = 0; n < maxBoxes && at + 8 <= fileSize; ++n) {
-        std::uint8_t header[16];
-        const ssize_t got = ::pread(fd, header, sizeof header, at);
-        if (got < 8)
-            break;
-        std::uint64_t size = be(header, 4);
-        const auto type = static_cast<std::uint32_t>(be(header + 4, 4));
-        if (std::find(std::begin(known), std::end(known), type) == std::end(known))
-            break;
-        std::uint64_t headerSize = 8;
-        if (size == 1) {
-            if (got < 16)
-                break;
-            size = be(header + 8, 8);
-            headerSize = 16;
-        } else if (size == 0) {
-            size = static_cast<std::uint64_t>(fileSize - at);
-        }
-        if (size < headerSize)
-            break;
-        if (size > static_cast<std::uint64_t>(fileSize - at)) {
+    const auto note = [&](std::uint32_t type) {
+        walk.fragmented = walk.fragmented || type == boxType("moof") || type == boxType("mfra");
+    };
+    forEachBox(
+        fd, 0, fileSize,
+        [&](const Box &box) {
+            if (!isKnown(box.type))
+                return false;
+            note(box.type);
+            return true;
+        },
+        [&](std::uint32_t type) {
+            if (!isKnown(type))
+                return;
+            note(type);
             walk.boxCut = true;
-            walk.movieBoxCut = type == boxType("moov");
-            break;
-        }
-        at += static_cast<std::int64_t>(size);
-    }
+        });
     return walk;
+}
+
+std::optional<Box> childBox(int fd, const Box &parent, std::uint32_t type)
+{
+    std::optional<Box> found;
+    forEachBox(fd, parent.body, parent.end, [&](const Box &box) {
+        if (box.type == type)
+            found = box;
+        return !found;
+    });
+    return found;
+}
+
+// What the mov reader does not give of a track, read from its boxes.
+struct TrackBoxes {
+    std::optional<double> presentedSeconds; // tkhd: the length its edits present
+    int sampleWidth = 0;                    // the first sample description's
+    int sampleHeight = 0;
+};
+
+// Every track's boxes by track ID. The reader leaves the sample description's size 0 for codecs
+// whose decoder finds its own, and gives a track's length from its media, which for reordered
+// pictures at uneven times ends before the pictures do.
+std::map<int, TrackBoxes> trackBoxes(int fd, std::int64_t fileSize)
+{
+    std::map<int, TrackBoxes> tracks;
+    std::optional<Box> movie;
+    forEachBox(fd, 0, fileSize, [&](const Box &box) {
+        if (box.type == boxType("moov"))
+            movie = box;
+        return !movie;
+    });
+    if (!movie)
+        return tracks;
+    std::uint8_t bytes[36];
+    // mvhd: version and flags, two dates (32 or 64 bits), then the time scale.
+    const auto header = childBox(fd, *movie, boxType("mvhd"));
+    if (!header || ::pread(fd, bytes, 24, header->body) != 24)
+        return tracks;
+    const std::uint64_t timeScale = bigEndian(bytes + (bytes[0] == 1 ? 20 : 12), 4);
+    forEachBox(fd, movie->body, movie->end, [&](const Box &trak) {
+        if (trak.type != boxType("trak"))
+            return true;
+        // tkhd: version and flags, two dates, the track ID, 4 reserved bytes, the duration.
+        const auto tkhd = childBox(fd, trak, boxType("tkhd"));
+        if (!tkhd || ::pread(fd, bytes, 36, tkhd->body) != 36)
+            return true;
+        const bool long64 = bytes[0] == 1;
+        const int trackId = static_cast<int>(bigEndian(bytes + (long64 ? 20 : 12), 4));
+        TrackBoxes &track = tracks[trackId];
+        const std::uint64_t duration = long64 ? bigEndian(bytes + 28, 8) : bigEndian(bytes + 20, 4);
+        const bool unknown = duration == 0 || duration == (long64 ? ~std::uint64_t{0} : 0xFFFFFFFFu);
+        if (timeScale > 0 && !unknown)
+            track.presentedSeconds = finiteOrZero(static_cast<double>(duration) / static_cast<double>(timeScale));
+        std::optional<Box> box = trak;
+        for (const std::uint32_t type : {boxType("mdia"), boxType("minf"), boxType("stbl"), boxType("stsd")}) {
+            if (!(box = childBox(fd, *box, type)))
+                return true;
+        }
+        // stsd: version and flags, entry count, then the first entry: its header, 6 reserved
+        // bytes, the data reference index, 16 bytes, width and height.
+        if (box->end - box->body < 8 + 36 || ::pread(fd, bytes, 36, box->body + 8) != 36)
+            return true;
+        track.sampleWidth = static_cast<int>(bigEndian(bytes + 32, 2));
+        track.sampleHeight = static_cast<int>(bigEndian(bytes + 34, 2));
+        return true;
+    });
+    return tracks;
 }
 
 int interrupted(void *opaque)
@@ -439,19 +624,27 @@ MediaFile MediaFile::open(const QString &path, const OpenOptions &options)
         return fail(rc);
     }
     file.m_context.reset(fc);
-    if (walkTopLevel(fileFd, st.st_size).movieBoxCut)
+    // A box that runs past the end is a file cut short, also when only its media data is.
+    const TopLevelWalk walk = walkTopLevel(fileFd, st.st_size);
+    if (walk.boxCut)
         return fail(AVERROR_EOF);
-    file.readTracks();
+    file.readTracks(walk.fragmented);
+    file.readTrackBoxes(fileFd, st.st_size);
     return file;
 }
 
-void MediaFile::readTracks()
+void MediaFile::readTracks(bool fragmented)
 {
     AVFormatContext *fc = m_context.get();
     m_tracks.reserve(fc->nb_streams);
     double longestTrack = 0;
     for (unsigned i = 0; i < fc->nb_streams; ++i) {
         m_tracks.push_back(readTrack(fc->streams[i]));
+        // A sound track without a single sample is no sound (unless fragments may bring some).
+        Track &t = m_tracks.back();
+        if (t.type == TrackType::Sound && !fragmented && t.sampleCount == 0
+            && avformat_index_get_entries_count(fc->streams[i]) == 0)
+            t.type = TrackType::Other;
         const TimeRange &range = m_tracks.back().timeRange;
         longestTrack = std::max(longestTrack, range.start + range.duration);
     }
@@ -461,6 +654,25 @@ void MediaFile::readTracks()
             m_duration = value;
     } else if (longestTrack > 0) {
         m_duration = longestTrack;
+    }
+}
+
+void MediaFile::readTrackBoxes(int fd, std::int64_t fileSize)
+{
+    const auto boxes = trackBoxes(fd, fileSize);
+    for (Track &t : m_tracks) {
+        const auto found = boxes.find(t.trackId);
+        if (found == boxes.end())
+            continue;
+        const TrackBoxes &b = found->second;
+        if (b.presentedSeconds && *b.presentedSeconds > 0)
+            t.timeRange.duration = *b.presentedSeconds;
+        if (t.type == TrackType::Picture && t.format && t.format->width <= 0 && b.sampleWidth > 0) {
+            t.format->width = b.sampleWidth;
+            t.format->height = b.sampleHeight;
+            t.naturalWidth = finiteOrZero(t.format->width * t.aspect());
+            t.naturalHeight = t.format->height;
+        }
     }
 }
 

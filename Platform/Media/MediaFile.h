@@ -77,15 +77,15 @@ struct VideoFormatDescription {
     std::uint32_t mediaSubtype = 0; // four-character code, most significant byte first
     int width = 0;
     int height = 0;
-    std::optional<int> bitsPerComponent; // luma bit depth the decoder configuration declares
-    std::optional<int> depth;            // the sample description's "Depth" (bits per coded sample)
+    std::optional<int> bitsPerComponent; // luma bit depth, from the codec's own parameters
+    std::optional<int> depth; // the sample description's "Depth"; only when the codec tells no depth
     std::optional<QByteArray> hvcC;      // HEVC decoder configuration record
-    ColourTags colour;
+    ColourTags colour; // the colr box, else the parameter sets' colour description
 };
 
 struct TimeRange {
     double start = 0;    // seconds
-    double duration = 0; // seconds; 0 when the track gives none
+    double duration = 0; // seconds, as the track's edits present it; 0 when the track gives none
 };
 
 struct Track {
@@ -104,8 +104,10 @@ struct Track {
 
     // Picture tracks.
     std::optional<VideoFormatDescription> format; // absent when the track has no sample description
-    double naturalWidth = 0;  // presentation size before the transform
+    double naturalWidth = 0;  // presentation size before the transform: width × pixel aspect
     double naturalHeight = 0;
+    AVRational pixelAspect{0, 1}; // pasp, else the codec's own; 0/1 when neither says
+    double aspect() const { return pixelAspect.num > 0 && pixelAspect.den > 0 ? av_q2d(pixelAspect) : 1.0; }
     AffineTransform preferredTransform;
     HdrMetadata hdr;
     bool containsHdrVideo = false; // PQ or HLG transfer, or HDR metadata
@@ -151,7 +153,8 @@ private:
     };
 
     MediaFile() = default;
-    void readTracks();
+    void readTracks(bool fragmented);
+    void readTrackBoxes(int fd, std::int64_t fileSize);
 
     QString m_path;
     MediaError m_error;

@@ -58,6 +58,8 @@ TEST(ConverterErrorText, DescriptionCarriesTheDetailAndReasonDoesNot)
         {ConversionError::cannotRead(QString()), "it couldn't be read ()", "it couldn't be read"},
         {ConversionError::cancelled(), "it was stopped", "it was stopped"},
         {ConversionError::noHardwareEncoder(), "this device has no HEVC encoder", "no HEVC encoder"},
+        {ConversionError::unencodableSize(QStringLiteral("1919 \u00D7 1079")),
+         "its picture size can't be encoded (1919 \u00D7 1079)", "its picture size can't be encoded"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.error.errorDescription().toStdString(), c.description);

@@ -231,6 +231,7 @@ TEST_F(ConverterTest, ShrinksAndKeepsTheDisplayMatrix)
         spec.seconds = 0.2;
         spec.frameRate = {10, 1};
         ConversionJob j = job(source(QStringLiteral("turned.mov"), spec), QStringLiteral("mov"));
+        j.output = path(QStringLiteral("new-%1.mov").arg(c.outWidth));
         j.settings.shrink4K = c.shrink;
         const ConversionResult result = convert(j);
         ASSERT_TRUE(result.hasValue()) << c.name << ": " << describe(result);
@@ -344,6 +345,124 @@ TEST_F(ConverterTest, TheVerifierFindsNothingWrong)
                                                            Verifier::measureSync(j.output));
     if (const auto *failed = outcome.as<VerificationOutcome::Failed>())
         FAIL() << failed->reason.toStdString();
+}
+
+// Camera, phone and screen videos as they come: every picture fact the source states, in its
+// container or only in its codec's own parameters, reaches the new file as ffprobe reads it, and
+// the new file passes the check.
+TEST_F(ConverterTest, RealVideosKeepEveryPictureFact)
+{
+    struct Case {
+        const char *name;
+        const char *sourceFile;
+        ClipSpec spec;
+        const char *outputExtension;
+        QString size, sampleAspect, pixelFormat, profile;
+        QString primaries, transfer, matrix; // empty: untagged
+        QString sound;                       // codec of the first sound track; empty: none
+    };
+    auto clip = [](VideoCodec codec, int w, int h, auto edit) {
+        ClipSpec spec;
+        spec.codec = codec;
+        spec.width = w;
+        spec.height = h;
+        spec.seconds = 1.0;
+        spec.frameRate = {10, 1};
+        edit(spec);
+        return spec;
+    };
+    const Case cases[] = {
+        {"mpeg-4 part 2 with aac", "old-camera.mov",
+         clip(VideoCodec::Mpeg4Part2, 176, 144, [](ClipSpec &s) { s.sound = {SoundTrack{}}; }), "mov",
+         "176x144", "1:1", "yuv420p", "Main", "", "", "", "aac"},
+        {"h.263 with amr in 3gp", "phone.3gp",
+         clip(VideoCodec::H263, 176, 144,
+              [](ClipSpec &s) { s.sound = {SoundTrack{SoundCodec::AmrNb, 8000, 1}}; }),
+         "3gp", "176x144", "1:1", "yuv420p", "Main", "", "", "", "aac"},
+        {"anamorphic pixels", "anamorphic.mov",
+         clip(VideoCodec::H264, 192, 144, [](ClipSpec &s) { s.sampleAspectRatio = {4, 3}; }), "mov", "192x144",
+         "4:3", "yuv420p", "Main", "", "", "", ""},
+        {"hlg only in the parameter sets", "hlg-vui.mov",
+         clip(VideoCodec::Hevc, 160, 90, [](ClipSpec &s) {
+             s.bitDepth = 10;
+             s.colour = ColourTags::bt2020Hlg();
+             s.colourInContainer = false;
+         }),
+         "mov", "160x90", "1:1", "yuv420p10le", "Main 10", "bt2020", "arib-std-b67", "bt2020nc", ""},
+        {"pq only in the parameter sets", "pq-vui.mp4",
+         clip(VideoCodec::Hevc, 160, 90, [](ClipSpec &s) {
+             s.bitDepth = 10;
+             s.colour = ColourTags::bt2020Pq();
+             s.colourInContainer = false;
+         }),
+         "mp4", "160x90", "1:1", "yuv420p10le", "Main 10", "bt2020", "smpte2084", "bt2020nc", ""},
+        {"phone colour only in the parameter sets", "pal-vui.mp4",
+         clip(VideoCodec::H264, 160, 90, [](ClipSpec &s) {
+             s.colour = {AVCOL_PRI_BT470BG, AVCOL_TRC_SMPTE170M, AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG};
+             s.colourInContainer = false;
+         }),
+         "mp4", "160x90", "1:1", "yuv420p", "Main", "bt470bg", "bt709", "smpte170m", ""},
+        {"10-bit prores 422 hq", "master.mov", clip(VideoCodec::ProRes, 160, 90, [](ClipSpec &s) { s.bitDepth = 10; }),
+         "mov", "160x90", "1:1", "yuv420p10le", "Main 10", "", "", "", ""},
+        {"8-bit mpeg-4 part 2 whose depth field says 32", "deep.mov",
+         clip(VideoCodec::Mpeg4Part2, 176, 144, [](ClipSpec &s) { s.sampleDescriptionDepth = 32; }), "mov",
+         "176x144", "1:1", "yuv420p", "Main", "", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversionJob j = job(source(QString::fromLatin1(c.sourceFile), c.spec), QString::fromLatin1(c.outputExtension));
+        j.output = path(QStringLiteral("new-") + QString::fromLatin1(c.sourceFile) + u'.' + QString::fromLatin1(c.outputExtension));
+        const ConversionResult result = convert(j);
+        ASSERT_TRUE(result.hasValue()) << describe(result);
+        const kbl::testing::ProbedFile out = kbl::testing::ffprobe(j.output);
+        ASSERT_EQ(out.error, "");
+        EXPECT_EQ(out.video("codec_name"), u"hevc");
+        EXPECT_EQ(out.video("width") + u'x' + out.video("height"), c.size);
+        EXPECT_EQ(out.video("sample_aspect_ratio"), c.sampleAspect);
+        EXPECT_EQ(out.video("pix_fmt"), c.pixelFormat);
+        EXPECT_EQ(out.video("profile"), c.profile);
+        EXPECT_EQ(out.video("color_primaries"), c.primaries);
+        EXPECT_EQ(out.video("color_transfer"), c.transfer);
+        EXPECT_EQ(out.video("color_space"), c.matrix);
+        EXPECT_EQ(out.first("audio").value(u"codec_name").toString(), c.sound);
+
+        const VerificationOutcome outcome = Verifier::evaluate(Verifier::expectationSync(j.source, j.facts, false),
+                                                               Verifier::measureSync(j.output));
+        EXPECT_EQ(outcome.as<VerificationOutcome::Failed>(), nullptr)
+            << outcome.as<VerificationOutcome::Failed>()->reason.toStdString();
+    }
+}
+
+// A second of 30 frames/s, then one frame a second, as screen recorders write when nothing moves.
+ClipSpec sparseClip()
+{
+    ClipSpec spec = ClipSpec::sdr709();
+    spec.width = 320;
+    spec.height = 180;
+    spec.timeBase = {1, 600};
+    spec.frameDurations.assign(30, 20);
+    spec.frameDurations.insert(spec.frameDurations.end(), 11, 600);
+    spec.seconds = 12.0;
+    return spec;
+}
+
+TEST_F(ConverterTest, SparseVariableRateVideoGetsAKeyFrameEveryTwoSecondsAndPassesTheCheck)
+{
+    const ConversionJob j = job(source(QStringLiteral("sparse.mov"), sparseClip()), QStringLiteral("mov"));
+    const ConversionResult result = convert(j);
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+    const kbl::testing::ProbedFile out = kbl::testing::ffprobe(j.output);
+    ASSERT_EQ(out.error, "");
+    ASSERT_FALSE(out.keyFrameTimes.empty());
+    EXPECT_EQ(out.keyFrameTimes.front(), 0.0);
+    for (std::size_t i = 1; i < out.keyFrameTimes.size(); ++i)
+        EXPECT_LE(out.keyFrameTimes[i] - out.keyFrameTimes[i - 1], BitratePlanner::keyframeInterval + 1e-6) << i;
+    EXPECT_GE(out.keyFrameTimes.back(), 10.0);
+
+    const VerificationOutcome outcome = Verifier::evaluate(Verifier::expectationSync(j.source, j.facts, false),
+                                                           Verifier::measureSync(j.output));
+    EXPECT_EQ(outcome.as<VerificationOutcome::Failed>(), nullptr)
+        << outcome.as<VerificationOutcome::Failed>()->reason.toStdString();
 }
 
 // ---- Sound -------------------------------------------------------------------------------------
@@ -524,10 +643,9 @@ TEST_F(ConverterTest, CancelWhilePausedWakesTheLanesAndRemovesTheOutput)
     EXPECT_FALSE(QFile::exists(j.output));
 }
 
-TEST_F(ConverterTest, CancelBeforeStartWritesNothingAndClearsALeftover)
+TEST_F(ConverterTest, CancelBeforeStartWritesNothing)
 {
     const ConversionJob j = job(source(QStringLiteral("early.mp4"), ClipSpec::sdr709()));
-    ASSERT_FALSE(writeRandomBytes(j.output, 1000));
     HEVCConverter converter(j);
     converter.cancel();
     ProgressLog log;
@@ -680,13 +798,44 @@ TEST_F(ConverterTest, OutputNamingTheSourceIsRefusedAndTheSourceUntouched)
     }
 }
 
-TEST_F(ConverterTest, ALeftoverOutputIsReplaced)
+// Whatever is at the output path stays as it was: the new file is only ever created.
+TEST_F(ConverterTest, NothingAtTheOutputPathIsTouched)
 {
-    const ConversionJob j = job(source(QStringLiteral("again.mp4"), ClipSpec::sdr709()));
-    ASSERT_FALSE(writeRandomBytes(j.output, 5000));
-    const ConversionResult result = convert(j);
-    ASSERT_TRUE(result.hasValue()) << describe(result);
-    EXPECT_EQ(inspect(j.output).error, "");
+    const QString src = source(QStringLiteral("again.mp4"), ClipSpec::sdr709());
+    const QString file = path(QStringLiteral("taken.mp4"));
+    ASSERT_FALSE(writeRandomBytes(file, 5000));
+    const QString folder = path(QStringLiteral("folder.mp4"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString fifo = path(QStringLiteral("pipe.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = path(QStringLiteral("link.mp4"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("nowhere.mp4")), link));
+    const struct {
+        QString output;
+        const char *detail;
+    } cases[] = {
+        {file, "a file already has the new file's name"},
+        {folder, "a folder already has the new file's name"},
+        {fifo, "a file already has the new file's name"},
+        {link, "a file already has the new file's name"},
+        {path(QStringLiteral("missing/new.mp4")), "the folder for the new file doesn't exist"},
+    };
+    const QByteArray before = digest(file);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        ConversionJob j = job(src);
+        j.output = c.output;
+        const ConversionResult result = convert(j);
+        ASSERT_FALSE(result.hasValue());
+        EXPECT_EQ(result.error(), ConversionError::cannotWrite(QString::fromLatin1(c.detail)));
+    }
+    EXPECT_EQ(digest(file), before);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("nowhere.mp4"))));
 }
 
 TEST_F(ConverterTest, UnreadableSourcesFailAsCannotRead)
@@ -707,7 +856,6 @@ TEST_F(ConverterTest, UnreadableSourcesFailAsCannotRead)
         ConversionJob j;
         j.source = src;
         j.output = path(QStringLiteral("bad-out.mp4"));
-        ASSERT_FALSE(writeRandomBytes(j.output, 100));
         const ConversionResult result = convert(j);
         ASSERT_FALSE(result.hasValue()) << c.name;
         EXPECT_TRUE(result.error().is<ConversionError::CannotRead>()) << c.name;
@@ -716,6 +864,45 @@ TEST_F(ConverterTest, UnreadableSourcesFailAsCannotRead)
         }
         EXPECT_FALSE(QFile::exists(j.output)) << c.name;
     }
+}
+
+// Screen recordings come at odd sizes, which 4:2:0 HEVC cannot hold: the video is kept, and
+// nothing reaches an encoder.
+TEST_F(ConverterTest, AnOddPictureSizeIsRefusedWithItsOwnReason)
+{
+    ClipSpec spec;
+    spec.width = 319;
+    spec.height = 179;
+    spec.chroma444 = true;
+    const ConversionJob j = job(source(QStringLiteral("screen.mov"), spec));
+    ASSERT_EQ(j.facts.width, 319);
+    const ConversionResult result = convert(j);
+    ASSERT_FALSE(result.hasValue());
+    EXPECT_EQ(result.error(), ConversionError::unencodableSize(QStringLiteral("319 \u00D7 179")));
+    EXPECT_EQ(result.error().reason(), QStringLiteral("its picture size can't be encoded"));
+    EXPECT_FALSE(QFile::exists(j.output));
+}
+
+// A sound track some recorders leave without a single sample is no sound, on both sides of the
+// check; the real one beside it is kept.
+TEST_F(ConverterTest, ASoundTrackWithoutSamplesCountsAsNoSound)
+{
+    ClipSpec spec = ClipSpec::sdr709();
+    spec.sound = {SoundTrack{}, SoundTrack{SoundCodec::Aac, 44100, 1}};
+    const QString src = source(QStringLiteral("empty-sound.mov"), spec);
+    ASSERT_EQ(emptySoundTrack(src, 0), std::nullopt);
+    const ConversionJob j = job(src, QStringLiteral("mov"));
+    EXPECT_EQ(j.facts.audioTrackCount, 1);
+    const ConversionResult result = convert(j);
+    ASSERT_TRUE(result.hasValue()) << describe(result);
+    const kbl::testing::ProbedFile out = kbl::testing::ffprobe(j.output);
+    ASSERT_EQ(out.error, "");
+    ASSERT_EQ(out.streams.size(), 2);
+    EXPECT_EQ(out.first("audio").value(u"channels").toInt(), 1);
+    const VerificationOutcome outcome = Verifier::evaluate(Verifier::expectationSync(j.source, j.facts, false),
+                                                           Verifier::measureSync(j.output));
+    EXPECT_EQ(outcome.as<VerificationOutcome::Failed>(), nullptr)
+        << outcome.as<VerificationOutcome::Failed>()->reason.toStdString();
 }
 
 // ---- Metadata and dates ------------------------------------------------------------------------

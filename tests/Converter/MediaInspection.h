@@ -11,6 +11,10 @@ extern "C" {
 }
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -183,6 +187,53 @@ inline FileFacts inspect(const QString &path)
             detail::decodeFirstPicture(fc->streams[i], packets[i], s);
     }
     return facts;
+}
+
+// What the ffmpeg project's own prober sees, as an outside check of a written file: its streams
+// (ffprobe's JSON, with stream information probed) and the presentation times of the picture's
+// key frames.
+struct ProbedFile {
+    std::string error; // empty when ffprobe read the file
+    QJsonArray streams;
+    std::vector<double> keyFrameTimes;
+
+    QJsonObject first(const char *type) const
+    {
+        for (const QJsonValue &s : streams)
+            if (s.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String(type))
+                return s.toObject();
+        return {};
+    }
+    QString video(const char *key) const { return first("video").value(QLatin1String(key)).toVariant().toString(); }
+};
+
+inline ProbedFile ffprobe(const QString &path)
+{
+    ProbedFile probed;
+    auto run = [&](const QStringList &arguments) -> QJsonObject {
+        QProcess process;
+        process.start(QStringLiteral("ffprobe"), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + arguments
+                                                     + QStringList{QStringLiteral("-of"), QStringLiteral("json"), path});
+        if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            probed.error = process.readAllStandardError().toStdString();
+            if (probed.error.empty())
+                probed.error = "ffprobe did not run";
+            return {};
+        }
+        return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    };
+    probed.streams = run({QStringLiteral("-show_streams")}).value(QStringLiteral("streams")).toArray();
+    const QJsonArray packets = run({QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                    QStringLiteral("packet=pts_time,flags")})
+                                   .value(QStringLiteral("packets"))
+                                   .toArray();
+    for (const QJsonValue &p : packets) {
+        const QJsonObject packet = p.toObject();
+        if (packet.value(QStringLiteral("flags")).toString().startsWith(QLatin1Char('K')))
+            probed.keyFrameTimes.push_back(packet.value(QStringLiteral("pts_time")).toString().toDouble());
+    }
+    std::sort(probed.keyFrameTimes.begin(), probed.keyFrameTimes.end());
+    return probed;
 }
 
 } // namespace kbl::testing

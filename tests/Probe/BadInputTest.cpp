@@ -47,6 +47,16 @@ TEST_F(BadInput, FailsWithTheUnreadableText)
     hugeMdat64.insert(mdat + 8, QByteArray::fromHex("4000000000000000"));
     kbl::testing::putBe32(hugeMdat64, mdat, 1);
 
+    // A box that claims far more bytes than follow it, after a whole movie.
+    QByteArray trailing = good;
+    trailing.append(QByteArray::fromHex("7FFFFFF06D64617400000000"));
+    // The movie box first, as streaming copies have it, and the media data cut short.
+    fixtures::ClipSpec fastStart;
+    fastStart.seconds = 2;
+    fastStart.fastStart = true;
+    const QByteArray streamed = readAll(clip(QStringLiteral("streamed.mp4"), fastStart));
+    ASSERT_LT(kbl::testing::topLevelBox(streamed, "moov").value_or(-1), kbl::testing::topLevelBox(streamed, "mdat").value_or(-1));
+
     QByteArray random(64 * 1024, '\0');
     for (qsizetype i = 0; i < random.size(); ++i)
         random[i] = static_cast<char>((i * 2654435761u) >> 13);
@@ -67,6 +77,10 @@ TEST_F(BadInput, FailsWithTheUnreadableText)
         {"media data claims more than the file", writeBytes(QStringLiteral("huge.mov"), hugeMdat),
          unreadable("the file ends too early")},
         {"64-bit media data size beyond the file", writeBytes(QStringLiteral("huge64.mov"), hugeMdat64),
+         unreadable("the file ends too early")},
+        {"a box past the end after the movie", writeBytes(QStringLiteral("trailing.mov"), trailing),
+         unreadable("the file ends too early")},
+        {"movie box first, cut to 95 %", writeBytes(QStringLiteral("cut-streamed.mp4"), streamed.left(streamed.size() * 95 / 100)),
          unreadable("the file ends too early")},
         {"a folder", path(QString()), unreadable("it is a folder")},
     };
@@ -89,12 +103,8 @@ TEST_F(BadInput, StillAMovieWhereOnlyTheOutsideIsOdd)
 
     // Any extension: the file is read for what its bytes are.
     const QString renamed = writeBytes(QStringLiteral("clip.txt"), bytes);
-    // A last box that claims far more bytes than follow it.
-    QByteArray trailing = bytes;
-    trailing.append(QByteArray::fromHex("7FFFFFF06D64617400000000"));
-    const QString padded = writeBytes(QStringLiteral("trailing.mov"), trailing);
 
-    for (const QString &file : {renamed, padded}) {
+    for (const QString &file : {renamed}) {
         SCOPED_TRACE(file.toStdString());
         const ProbeResult result = VideoProbe::probeSync(file);
         ASSERT_TRUE(result.hasValue()) << result.error().errorDescription().toStdString();

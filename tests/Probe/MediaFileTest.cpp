@@ -65,7 +65,9 @@ TEST_F(MediaFileTest, TracksInFileOrder)
     EXPECT_NEAR(*video.minFrameDuration, 1.0 / 30, 1e-9);
     ASSERT_TRUE(video.format);
     EXPECT_EQ(video.format->mediaSubtype, 0x61766331u); // avc1, most significant byte first
-    EXPECT_EQ(video.format->depth, 24);
+    // The codec's own parameters tell the depth, so the sample description's "Depth" is not read.
+    EXPECT_EQ(video.format->bitsPerComponent, 8);
+    EXPECT_EQ(video.format->depth, std::nullopt);
     // The display matrix as written: a quarter turn moved back into view.
     EXPECT_EQ(video.preferredTransform, (media::AffineTransform{0, 1, -1, 0, 90, 0}));
     EXPECT_EQ(media::rotationDegrees(video.preferredTransform), 90);
@@ -119,6 +121,9 @@ TEST_F(MediaFileTest, ConfigurationRecordsReadWithinBounds)
     ASSERT_EQ(media::avcLumaBitDepth(avcC), 10);
     ASSERT_EQ(media::hevcLumaBitDepth(hvcC), 10);
     ASSERT_TRUE(media::hevcConfigurationSei(hvcC).masteringDisplay);
+    // The colour description at the end of each sequence parameter set, as the encoders wrote it.
+    ASSERT_EQ(media::hevcSequenceParameters(hvcC).colour.transfer, AVCOL_TRC_SMPTE2084);
+    ASSERT_EQ(media::hevcSequenceParameters(hvcC).bitDepth, 10);
 
     // Every cut of a record either reads as the whole or as nothing; copies are exact-size, so a
     // read past the end would be caught by a memory checker.
@@ -130,6 +135,8 @@ TEST_F(MediaFileTest, ConfigurationRecordsReadWithinBounds)
     for (qsizetype n = 0; n < hvcC.size(); ++n) {
         const QByteArray cut(hvcC.constData(), n);
         media::hevcConfigurationSei(cut);
+        const media::SequenceParameters sps = media::hevcSequenceParameters(cut);
+        EXPECT_TRUE(!sps.bitDepth || *sps.bitDepth == 10) << n;
         EXPECT_TRUE(!media::hevcLumaBitDepth(cut) || n >= 23) << n;
     }
     // Flipped bytes never crash and never invent an impossible depth.
@@ -137,6 +144,7 @@ TEST_F(MediaFileTest, ConfigurationRecordsReadWithinBounds)
         QByteArray bad = hvcC;
         bad[i] = static_cast<char>(bad[i] ^ 0xFF);
         media::hevcConfigurationSei(bad);
+        media::hevcSequenceParameters(bad);
         QByteArray badAvc = avcC;
         badAvc[i % avcC.size()] = static_cast<char>(badAvc[i % avcC.size()] ^ 0xFF);
         const auto depth = media::avcLumaBitDepth(badAvc);
@@ -178,7 +186,7 @@ TEST_F(MediaFileTest, GrabsTheFrameShownWithinTheTolerance)
         } cases[] = {
             {1.0, 0, 0, 1.0},            // a frame starts exactly there
             {1.01, 0, 0, 1.0},           // the frame on screen at that moment
-            {0.75, 0.1, 0.1, 20.0 / 30}, // decoded on from the key frame at 0.5 to the window
+            {0.75, 0.1, 0.1, 22.0 / 30}, // decoded on from the key frame at 0.5 to the one on screen
             {1.99, 0, 0, 59.0 / 30},     // the last frame
             {2.5, 0, 0, std::nullopt},   // after the end
             {2.5, 0.55, 0, 59.0 / 30},   // the last frame starts within the tolerance
@@ -195,6 +203,33 @@ TEST_F(MediaFileTest, GrabsTheFrameShownWithinTheTolerance)
             EXPECT_NEAR(frame->time, *c.shown, 1e-6);
             EXPECT_EQ(frame->image.size(), QSize(160, 90));
         }
+    }
+}
+
+// A second at 30 frames/s, then a frame a second, with the frames reordered: a key frame stored
+// before a time may be shown after it.
+TEST_F(MediaFileTest, GrabsThePictureOnScreenInSparseReorderedVideo)
+{
+    ClipSpec spec;
+    spec.codec = fixtures::VideoCodec::Hevc;
+    spec.timeBase = {1, 600};
+    spec.frameDurations.assign(30, 20);
+    spec.frameDurations.insert(spec.frameDurations.end(), 11, 600);
+    spec.seconds = 12;
+    spec.keyFrameInterval = 9;
+    media::MediaFile file = media::MediaFile::open(clip(QStringLiteral("sparse.mov"), spec));
+    ASSERT_TRUE(file.isOpen());
+    media::FrameGrabber grabber(file);
+    const struct {
+        double time;
+        double shown;
+    } cases[] = {{0.5, 0.5}, {1.2, 1.0}, {5.5, 5.0}, {6.0, 6.0}, {9.9, 9.0}, {10.8, 10.0}, {11.5, 11.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.time);
+        media::MediaError error;
+        const auto frame = grabber.frameAt({c.time, 0.25, 0.25, false, 320}, &error);
+        ASSERT_TRUE(frame.has_value()) << error.message.toStdString();
+        EXPECT_NEAR(frame->time, c.shown, 1e-6);
     }
 }
 

@@ -56,6 +56,37 @@ TEST(QueueFile, RoundTripDropsOnlyFractionsOfSeconds)
     EXPECT_EQ(back->items[0], batch.items[0]);
 }
 
+// Videos carry dates of every kind; the file holds four-digit years, so dates beyond them are held
+// at the ends and the batch still reads back.
+TEST(QueueFile, DatesOutsideFourDigitYearsAreHeldAtTheEnds)
+{
+    const QDateTime first(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+    const struct {
+        QDateTime date;
+        QDateTime readBack;
+    } cases[] = {
+        {QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC), last},
+        {QDateTime(QDate(275000, 6, 1), QTime(12, 0), Qt::UTC), last},
+        {QDateTime(QDate(-1, 12, 31), QTime(23, 0), Qt::UTC), first},
+        {QDateTime(QDate(-4713, 1, 2), QTime(0, 0), Qt::UTC), first},
+        {first, first},
+        {last, last},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.date.toString().toStdString());
+        QueueFile batch = goldenBatch();
+        batch.items[0].date = c.date;
+        batch.startedAt = c.date;
+        const auto text = batch.encode();
+        ASSERT_TRUE(text);
+        auto back = QueueFile::decode(*text);
+        ASSERT_TRUE(back) << qPrintable(back.error().description);
+        EXPECT_EQ(back->items[0].date, c.readBack);
+        EXPECT_EQ(back->startedAt, c.readBack);
+    }
+}
+
 TEST(QueueFile, NonFiniteNumbersCannotBeEncoded)
 {
     for (double bad : {double(NAN), double(INFINITY)}) {

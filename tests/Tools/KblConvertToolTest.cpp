@@ -6,6 +6,7 @@
 #include "MediaFixtures.h"
 #include "Probe/VideoProbe.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -119,18 +120,55 @@ TEST_F(KblConvertTool, AFailedRunStillPrintsItsLine)
     EXPECT_EQ(l.value(u"encoder").toString(), u"");
     EXPECT_EQ(l.value(u"outputBytes").toInteger(), 0);
 
-    // Refused by the converter: the reason is the error's full description, the source stays.
+    // Refused by the converter: the reason is the error's full description, and nothing is left.
     fixtures::ClipSpec spec = fixtures::ClipSpec::sdr709(fixtures::VideoCodec::H264);
+    spec.width = 161;
+    spec.chroma444 = true;
     const QString source = path(QStringLiteral("clip.mp4"));
     ASSERT_EQ(fixtures::makeClip(source, spec), std::nullopt);
     const qint64 sourceBytes = QFileInfo(source).size();
-    const ToolRun refused = run({source, source});
+    const ToolRun refused = run({source, path(QStringLiteral("odd.mp4"))});
     ASSERT_EQ(refused.exitCode, 1) << refused.err.toStdString();
     l = line(refused);
     EXPECT_EQ(l.value(u"verification").toString(), u"failed");
     EXPECT_EQ(l.value(u"reason").toString(),
-              ConversionError::cannotWrite(QStringLiteral("the new file would replace the original")).errorDescription());
+              ConversionError::unencodableSize(QStringLiteral("161 \u00D7 90")).errorDescription());
     EXPECT_EQ(QFileInfo(source).size(), sourceBytes);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // noise.mp4, clip.mp4
+}
+
+// The new file appears under its name only once it has passed the check, and never in place of
+// a file that was there.
+TEST_F(KblConvertTool, NamesTheOutputOnlyWhenCheckedAndNeverReplacesOne)
+{
+    fixtures::ClipSpec spec = fixtures::ClipSpec::sdr709(fixtures::VideoCodec::H264);
+    spec.bitRate = 4'000'000;
+    const QString source = path(QStringLiteral("clip.mov"));
+    ASSERT_EQ(fixtures::makeClip(source, spec), std::nullopt);
+
+    const QString taken = path(QStringLiteral("taken.mov"));
+    ASSERT_EQ(fixtures::writeRandomBytes(taken, 1000), std::nullopt);
+    const QString folder = path(QStringLiteral("folder.mov"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QString &output : {taken, folder, source}) {
+        SCOPED_TRACE(output.toStdString());
+        const ToolRun r = run({source, output});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains("is already there")) << r.err.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(taken).size(), 1000);
+
+    const ToolRun noFolder = run({source, path(QStringLiteral("missing/new.mov"))});
+    EXPECT_EQ(noFolder.exitCode, 1);
+    EXPECT_EQ(line(noFolder).value(u"reason").toString(),
+              ConversionError::cannotWrite(QStringLiteral("the folder for the new file doesn't exist")).errorDescription());
+
+    const QString output = path(QStringLiteral("new.mov"));
+    const ToolRun r = run({source, output, QStringLiteral("--speed"), QStringLiteral("fast")});
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(line(r).value(u"outputBytes").toInteger(), QFileInfo(output).size());
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(KblConvertTool, BadArgumentsPrintUsageAndExitWithTwo)

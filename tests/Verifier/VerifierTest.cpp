@@ -12,7 +12,7 @@ namespace {
 
 SourceExpectation expected(double duration = 20, QList<double> audio = {20}, qint64 bytes = 400)
 {
-    return SourceExpectation{1920, 1080, duration, std::move(audio), bytes};
+    return SourceExpectation{1920, 1080, duration, std::move(audio), bytes, duration, 16.0 / 9};
 }
 
 OutputFacts good(double duration = 20, QList<double> audio = {20}, qint64 bytes = 300)
@@ -28,6 +28,8 @@ OutputFacts good(double duration = 20, QList<double> audio = {20}, qint64 bytes 
     out.audioDurations = std::move(audio);
     out.framesDecoded = {true, true, true};
     out.fileBytes = bytes;
+    out.videoDuration = duration;
+    out.displayAspect = 16.0 / 9;
     return out;
 }
 
@@ -65,6 +67,13 @@ TEST(Verifier, EvaluationInItsFixedOrder)
         {"within tolerance of 600", expected(600, {}), good(597.5, {}), VerificationOutcome::passed()},
         {"4.5 s longer of 600", expected(600, {}), good(604.5, {}), VerificationOutcome::failed(QStringLiteral("it came out 4.5 s longer"))},
         {"2.5 s shorter", expected(100, {}), good(97.5, {}), VerificationOutcome::failed(QStringLiteral("it came out 2.5 s shorter"))},
+        {"pixel aspect dropped", expected(), with([](OutputFacts &o) { o.displayAspect = 4.0 / 3; }), VerificationOutcome::failed(QStringLiteral("it came out a different shape"))},
+        {"aspect within rounding", expected(), with([](OutputFacts &o) { o.displayAspect = 1920.0 / 1082; }), VerificationOutcome::passed()},
+        {"shape before length", expected(), with([](OutputFacts &o) { o.displayAspect = 1; o.duration = 3; }), VerificationOutcome::failed(QStringLiteral("it came out a different shape"))},
+        {"picture cut, sound whole", expected(4, {4}), with([](OutputFacts &o) { o.duration = 4; o.audioDurations = {4}; o.videoDuration = 3.43; }), VerificationOutcome::failed(QStringLiteral("its picture came out 0.6 s shorter"))},
+        {"picture within tolerance", expected(4, {4}), with([](OutputFacts &o) { o.duration = 4; o.audioDurations = {4}; o.videoDuration = 3.85; }), VerificationOutcome::passed()},
+        {"picture longer", expected(20, {20}), with([](OutputFacts &o) { o.videoDuration = 20.5; }), VerificationOutcome::failed(QStringLiteral("its picture came out 0.5 s longer"))},
+        {"whole length before picture length", expected(20, {20}), with([](OutputFacts &o) { o.duration = 19; o.videoDuration = 1; }), VerificationOutcome::failed(QStringLiteral("it came out 1.0 s shorter"))},
         {"expected length unknown", expected(0, {}), good(0.2, {}), VerificationOutcome::failed(QStringLiteral("it came out 0.2 s longer"))},
         {"sound went missing", expected(20, {20, 20}), good(20, {20}), VerificationOutcome::failed(QStringLiteral("its sound went missing"))},
         {"gained a sound track", expected(20, {20, 20}), good(20, {20, 20, 20}), VerificationOutcome::failed(QStringLiteral("it gained a sound track"))},
@@ -72,7 +81,7 @@ TEST(Verifier, EvaluationInItsFixedOrder)
         {"sound 0.1 s short", expected(20, {20}), good(20, {19.9}), VerificationOutcome::passed()},
         {"sound 4 s short of 600", expected(600, {600}), good(600, {596}), VerificationOutcome::failed(QStringLiteral("its sound came out a different length"))},
         {"middle frame failed", expected(), with([](OutputFacts &o) { o.framesDecoded = {true, false, true}; }), VerificationOutcome::failed(QStringLiteral("some of it didn't play back"))},
-        {"no decode test", expected(0.1, {}), with([](OutputFacts &o) { o.duration = 0; o.framesDecoded = {}; o.audioTrackCount = 0; o.audioDurations = {}; }), VerificationOutcome::failed(QStringLiteral("some of it didn't play back"))},
+        {"no decode test", expected(0.1, {}), with([](OutputFacts &o) { o.duration = 0; o.videoDuration = 0.1; o.framesDecoded = {}; o.audioTrackCount = 0; o.audioDurations = {}; }), VerificationOutcome::failed(QStringLiteral("some of it didn't play back"))},
         {"three quarters passes", expected(20, {20}, 400), good(20, {20}, 300), VerificationOutcome::passed()},
         {"one byte more is compact", expected(20, {20}, 400), good(20, {20}, 301), VerificationOutcome::alreadyCompact()},
         {"source of 0 bytes", expected(20, {20}, 0), good(20, {20}, 0), VerificationOutcome::alreadyCompact()},
@@ -147,5 +156,45 @@ TEST(Verifier, MeasuresRealFiles)
             ASSERT_EQ(writeTruncatedCopy(hevc, dir.filePath(bad), QFileInfo(hevc).size() / 2), std::nullopt);
         }
         EXPECT_EQ(Verifier::measureSync(dir.filePath(bad)), OutputFacts::unopened()) << qPrintable(bad);
+    }
+}
+
+// Faults a conversion can leave in a new file that its whole length and sound do not show.
+TEST(Verifier, FindsWhatIsMissingFromRealFiles)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.mp4"));
+    ClipSpec whole{.codec = VideoCodec::Hevc, .width = 160, .height = 90, .seconds = 4, .sound = {SoundTrack{}}};
+    ASSERT_EQ(makeClip(source, whole), std::nullopt);
+    const VideoFacts sourceFacts{160, 90, 0, 30, 4, QStringLiteral("hvc1"), 1e6, 0, 1, false, false, 1'000'000};
+    const SourceExpectation e = Verifier::expectationSync(source, sourceFacts, false);
+    EXPECT_NEAR(e.videoDuration, 4, 0.001);
+    EXPECT_NEAR(e.displayAspect, 16.0 / 9, 1e-9);
+    ASSERT_EQ(Verifier::evaluate(e, Verifier::measureSync(source)), VerificationOutcome::passed());
+
+    ClipSpec cutPicture = whole;
+    cutPicture.seconds = 3.43;
+    cutPicture.sound = {SoundTrack{.seconds = 4}};
+    ClipSpec squeezed = whole;
+    squeezed.sampleAspectRatio = {4, 3};
+    ClipSpec streamed = whole;
+    streamed.fastStart = true;
+    const struct {
+        const char *name;
+        ClipSpec spec;
+        double keep; // share of the file kept
+        VerificationOutcome outcome;
+    } cases[] = {
+        {"picture cut, sound whole", cutPicture, 1.0, VerificationOutcome::failed(QStringLiteral("its picture came out 0.6 s shorter"))},
+        {"pixel aspect changed", squeezed, 1.0, VerificationOutcome::failed(QStringLiteral("it came out a different shape"))},
+        {"movie box first, cut to 95 %", streamed, 0.95, VerificationOutcome::failed(QStringLiteral("the new file wouldn't open"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString made = dir.filePath(QStringLiteral("made.mp4"));
+        const QString output = dir.filePath(QStringLiteral("new.mp4"));
+        ASSERT_EQ(makeClip(made, c.spec), std::nullopt);
+        ASSERT_EQ(writeTruncatedCopy(made, output, qint64(QFileInfo(made).size() * c.keep)), std::nullopt);
+        EXPECT_EQ(Verifier::evaluate(e, Verifier::measureSync(output)), c.outcome);
     }
 }
