@@ -4,6 +4,7 @@
 #include "Encode/Decoding.h"
 #include "Encode/HevcEncoder.h"
 #include "Encode/Muxer.h"
+#include "Encode/Threads.h"
 #include "Formatting/Numbers.h"
 #include "Metadata/MetadataCopier.h"
 #include "Metadata/MovieAtoms.h"
@@ -837,6 +838,13 @@ ConversionResult convert(const ConversionJob &job, ConversionControl &control, c
     const DerivedValues derived = DerivedValues::from(job, picture->naturalWidth, picture->naturalHeight, colour);
     if (!encodable(derived.output))
         return ConversionError::unencodableSize(QStringLiteral("%1 \u00D7 %2").arg(derived.output.width).arg(derived.output.height));
+
+    // Every thread the conversion will start (decoder, scaler, encoder, one per lane, and a few for
+    // the encoder's look-ahead), tried up front: an encoder short of threads waits forever.
+    const int threads = encode::pictureDecoderThreads() + encode::scalerThreads() + encode::x265PoolThreads()
+        + encode::x265FrameThreads() + 4 + 1 + static_cast<int>(sounds.size());
+    if (!encode::canStartThreads(threads))
+        return ConversionError::cannotWrite(QStringLiteral("the system allows too few threads"));
 
     // 9-10: the picture's decoder.
     av::CodecContextPtr pictureDecoder = encode::openDecoder(pictureStream);

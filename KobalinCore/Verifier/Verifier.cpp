@@ -4,6 +4,7 @@
 #include "Formatting/Numbers.h"
 #include "Media/FrameGrabber.h"
 #include "Media/MediaFile.h"
+#include "Probe/ColorInfo.h"
 #include "Probe/VideoProbe.h"
 
 #include "Async/OnWorker.h"
@@ -78,6 +79,8 @@ SourceExpectation expectationSync(const QString &sourcePath, const VideoFacts &f
         if (const media::Track *picture = file.firstTrack(media::TrackType::Picture)) {
             expected.videoDuration = length(*picture);
             pixelAspect = picture->aspect();
+            if ((facts.isTenBit || facts.isHDR) && picture->format)
+                expected.colors = ColorInfo(*picture->format).writerColorProperties();
         }
     }
     // A picture track that gives no length of its own is held to the whole file's.
@@ -118,6 +121,8 @@ OutputFacts measureSync(const QString &outputPath)
         out.displayHeight = rounded(std::abs(t.b * w) + std::abs(t.d * h));
         out.displayAspect = displayAspect(w, h, track.aspect(), media::rotationDegrees(t) % 180 != 0);
         out.videoDuration = length(track);
+        if (track.format)
+            out.colors = ColorInfo(*track.format).writerColorProperties();
     }
     out.audioDurations = soundLengths(file);
     out.duration = file.duration().value_or(0.0);
@@ -165,6 +170,8 @@ VerificationOutcome evaluate(const SourceExpectation &source, const OutputFacts 
     if (source.displayAspect > 0
         && !(std::abs(output.displayAspect - source.displayAspect) <= aspectTolerance * source.displayAspect))
         return VerificationOutcome::failed(QStringLiteral("it came out a different shape"));
+    if (source.colors && output.colors != source.colors)
+        return VerificationOutcome::failed(QStringLiteral("its colours came out different"));
     if (const auto reason = lengthDiffers(QStringLiteral("it came out "), source.duration, output.duration))
         return VerificationOutcome::failed(*reason);
     // The whole file lasts as long as its longest track: the picture is held to its own length.

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <optional>
 #include <variant>
@@ -20,6 +21,9 @@ struct SourceExpectation {
     qint64 fileBytes = 0;
     double videoDuration = 0; // length of the picture track
     double displayAspect = 0; // width ÷ height as shown, pixel aspect and rotation applied
+    // Colour primaries, transfer and matrix the new file must be tagged with: those of a 10-bit
+    // or HDR source, which look wrong under any others. None: any tags do.
+    std::optional<QMap<QString, QString>> colors;
 
     bool operator==(const SourceExpectation &) const = default;
 };
@@ -38,6 +42,7 @@ struct OutputFacts {
     std::optional<qint64> fileBytes = 0;
     double videoDuration = 0; // length of the first picture track
     double displayAspect = 0; // of the first picture track; 0 when it has no size
+    std::optional<QMap<QString, QString>> colors; // its tags, as a writer is given them; none when untagged
 
     static OutputFacts unopened() { return {}; }
 

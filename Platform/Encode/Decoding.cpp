@@ -1,5 +1,7 @@
 #include "Encode/Decoding.h"
 
+#include "Encode/Threads.h"
+
 extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -26,12 +28,6 @@ bool isFullRange(const AVFrame *frame)
     }
 }
 
-int scalerThreads()
-{
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1u, 8u));
-}
-
 } // namespace
 
 av::CodecContextPtr openDecoder(const AVStream *stream, int *error)
@@ -51,7 +47,7 @@ av::CodecContextPtr openDecoder(const AVStream *stream, int *error)
         return fail(rc);
     ctx->pkt_timebase = stream->time_base;
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-        ctx->thread_count = 0;
+        ctx->thread_count = pictureDecoderThreads();
         ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
     if (const int rc = avcodec_open2(ctx.get(), codec, nullptr); rc < 0)

@@ -1,5 +1,7 @@
 #include "Encode/HevcEncoder.h"
 
+#include "Encode/Threads.h"
+
 extern "C" {
 #include <libavutil/hwcontext.h>
 #include <libavutil/opt.h>
@@ -75,7 +77,9 @@ std::vector<HevcEncoderKind> hevcEncoderKinds(bool hardwareOnly)
 
 std::string x265Params(const HevcEncoderConfig &config)
 {
-    std::string params = "log-level=none:open-gop=0";
+    // The threads are counted beforehand (Threads.h), so their numbers are given, not left to x265.
+    std::string params = "log-level=none:open-gop=0:pools=" + std::to_string(x265PoolThreads())
+        + ":frame-threads=" + std::to_string(x265FrameThreads());
     const auto &m = config.masteringDisplay;
     const bool mastering = m && m->has_primaries && m->has_luminance;
     if (mastering || config.contentLight)

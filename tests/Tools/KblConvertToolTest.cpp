@@ -3,6 +3,7 @@
 
 #include "Bitrate/BitratePlanner.h"
 #include "Converter/ConversionError.h"
+#include "Encode/Threads.h"
 #include "MediaFixtures.h"
 #include "Probe/VideoProbe.h"
 
@@ -11,9 +12,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -169,6 +172,40 @@ TEST_F(KblConvertTool, NamesTheOutputOnlyWhenCheckedAndNeverReplacesOne)
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_EQ(line(r).value(u"outputBytes").toInteger(), QFileInfo(output).size());
     EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// Under a process limit too low for the encoder's threads, the run ends with a reason instead of
+// waiting forever in the encoder's start-up. Run as another user: the limit does not bind root.
+TEST_F(KblConvertTool, ALowThreadLimitFailsClearly)
+{
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "needs root, setpriv and prlimit to run under another user's limit";
+    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                        | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                        | QFileDevice::ExeOther));
+    const QString source = path(QStringLiteral("clip.mov"));
+    ASSERT_EQ(fixtures::makeClip(source, fixtures::ClipSpec::sdr709()), std::nullopt);
+#ifdef KBL_CONVERT_TOOL
+    QProcess process;
+    process.start(QStringLiteral("setpriv"),
+                  {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                   QStringLiteral("prlimit"), QStringLiteral("--nproc=20"), QStringLiteral(KBL_CONVERT_TOOL), source,
+                   path(QStringLiteral("new.mov"))});
+    ASSERT_TRUE(process.waitForFinished(120'000)) << "the run did not end";
+    ToolRun r;
+    r.exitCode = process.exitCode();
+    r.out = process.readAllStandardOutput();
+    // A machine with few cores needs fewer threads than that and converts.
+    if (encode::pictureDecoderThreads() + encode::x265PoolThreads() < 20) {
+        EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+        return;
+    }
+    ASSERT_EQ(r.exitCode, 1) << r.out.toStdString() << process.readAllStandardError().toStdString();
+    EXPECT_EQ(line(r).value(u"reason").toString(),
+              ConversionError::cannotWrite(QStringLiteral("the system allows too few threads")).errorDescription());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("new.mov"))));
+#endif
 }
 
 TEST_F(KblConvertTool, BadArgumentsPrintUsageAndExitWithTwo)

@@ -1,4 +1,5 @@
 #include "MediaFixtures.h"
+#include "Probe/ColorInfo.h"
 #include "Verifier/Verifier.h"
 
 #include <QFile>
@@ -13,6 +14,16 @@ namespace {
 SourceExpectation expected(double duration = 20, QList<double> audio = {20}, qint64 bytes = 400)
 {
     return SourceExpectation{1920, 1080, duration, std::move(audio), bytes, duration, 16.0 / 9};
+}
+
+// A 10-bit HLG source: its tags must come through.
+SourceExpectation hlg()
+{
+    SourceExpectation e = expected();
+    e.colors = QMap<QString, QString>{{QString(WriterColorKey::primaries), QString(ColorTag::primariesITU_R_2020)},
+                                      {QString(WriterColorKey::transferFunction), QString(ColorTag::transferITU_R_2100_HLG)},
+                                      {QString(WriterColorKey::yCbCrMatrix), QString(ColorTag::matrixITU_R_2020)}};
+    return e;
 }
 
 OutputFacts good(double duration = 20, QList<double> audio = {20}, qint64 bytes = 300)
@@ -70,6 +81,11 @@ TEST(Verifier, EvaluationInItsFixedOrder)
         {"pixel aspect dropped", expected(), with([](OutputFacts &o) { o.displayAspect = 4.0 / 3; }), VerificationOutcome::failed(QStringLiteral("it came out a different shape"))},
         {"aspect within rounding", expected(), with([](OutputFacts &o) { o.displayAspect = 1920.0 / 1082; }), VerificationOutcome::passed()},
         {"shape before length", expected(), with([](OutputFacts &o) { o.displayAspect = 1; o.duration = 3; }), VerificationOutcome::failed(QStringLiteral("it came out a different shape"))},
+        {"hdr colours lost", hlg(), good(), VerificationOutcome::failed(QStringLiteral("its colours came out different"))},
+        {"hdr colours changed", hlg(), with([](OutputFacts &o) { o.colors = hlg().colors; o.colors->insert(QString(WriterColorKey::transferFunction), QString(ColorTag::transferSMPTE_ST_2084_PQ)); }), VerificationOutcome::failed(QStringLiteral("its colours came out different"))},
+        {"hdr colours kept", hlg(), with([](OutputFacts &o) { o.colors = hlg().colors; }), VerificationOutcome::passed()},
+        {"sdr tags are free", expected(), with([](OutputFacts &o) { o.colors = hlg().colors; }), VerificationOutcome::passed()},
+        {"colours before length", hlg(), with([](OutputFacts &o) { o.duration = 3; }), VerificationOutcome::failed(QStringLiteral("its colours came out different"))},
         {"picture cut, sound whole", expected(4, {4}), with([](OutputFacts &o) { o.duration = 4; o.audioDurations = {4}; o.videoDuration = 3.43; }), VerificationOutcome::failed(QStringLiteral("its picture came out 0.6 s shorter"))},
         {"picture within tolerance", expected(4, {4}), with([](OutputFacts &o) { o.duration = 4; o.audioDurations = {4}; o.videoDuration = 3.85; }), VerificationOutcome::passed()},
         {"picture longer", expected(20, {20}), with([](OutputFacts &o) { o.videoDuration = 20.5; }), VerificationOutcome::failed(QStringLiteral("its picture came out 0.5 s longer"))},
@@ -170,7 +186,21 @@ TEST(Verifier, FindsWhatIsMissingFromRealFiles)
     const SourceExpectation e = Verifier::expectationSync(source, sourceFacts, false);
     EXPECT_NEAR(e.videoDuration, 4, 0.001);
     EXPECT_NEAR(e.displayAspect, 16.0 / 9, 1e-9);
+    EXPECT_EQ(e.colors, std::nullopt);
     ASSERT_EQ(Verifier::evaluate(e, Verifier::measureSync(source)), VerificationOutcome::passed());
+
+    // An HLG source, whose tags are expected to come through.
+    const QString hlgSource = dir.filePath(QStringLiteral("hlg.mp4"));
+    ClipSpec hlgSpec = whole;
+    hlgSpec.bitDepth = 10;
+    hlgSpec.colour = ColourTags::bt2020Hlg();
+    ASSERT_EQ(makeClip(hlgSource, hlgSpec), std::nullopt);
+    VideoFacts hlgFacts = sourceFacts;
+    hlgFacts.isTenBit = hlgFacts.isHDR = true;
+    const SourceExpectation hlgExpected = Verifier::expectationSync(hlgSource, hlgFacts, false);
+    ASSERT_TRUE(hlgExpected.colors);
+    EXPECT_EQ(hlgExpected.colors->value(QString(WriterColorKey::transferFunction)), QString(ColorTag::transferITU_R_2100_HLG));
+    ASSERT_EQ(Verifier::evaluate(hlgExpected, Verifier::measureSync(hlgSource)), VerificationOutcome::passed());
 
     ClipSpec cutPicture = whole;
     cutPicture.seconds = 3.43;
@@ -179,6 +209,8 @@ TEST(Verifier, FindsWhatIsMissingFromRealFiles)
     squeezed.sampleAspectRatio = {4, 3};
     ClipSpec streamed = whole;
     streamed.fastStart = true;
+    ClipSpec untagged = whole;
+    untagged.bitDepth = 10;
     const struct {
         const char *name;
         ClipSpec spec;
@@ -188,6 +220,7 @@ TEST(Verifier, FindsWhatIsMissingFromRealFiles)
         {"picture cut, sound whole", cutPicture, 1.0, VerificationOutcome::failed(QStringLiteral("its picture came out 0.6 s shorter"))},
         {"pixel aspect changed", squeezed, 1.0, VerificationOutcome::failed(QStringLiteral("it came out a different shape"))},
         {"movie box first, cut to 95 %", streamed, 0.95, VerificationOutcome::failed(QStringLiteral("the new file wouldn't open"))},
+        {"hlg tags lost", untagged, 1.0, VerificationOutcome::failed(QStringLiteral("its colours came out different"))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,6 +228,6 @@ TEST(Verifier, FindsWhatIsMissingFromRealFiles)
         const QString output = dir.filePath(QStringLiteral("new.mp4"));
         ASSERT_EQ(makeClip(made, c.spec), std::nullopt);
         ASSERT_EQ(writeTruncatedCopy(made, output, qint64(QFileInfo(made).size() * c.keep)), std::nullopt);
-        EXPECT_EQ(Verifier::evaluate(e, Verifier::measureSync(output)), c.outcome);
+        EXPECT_EQ(Verifier::evaluate(c.spec.bitDepth == 10 ? hlgExpected : e, Verifier::measureSync(output)), c.outcome);
     }
 }
