@@ -73,6 +73,33 @@ std::vector<ClipCase> clipCases()
         {"8-bit SDR tags with a mastering display box", "mdcv.mov", masteringOnly, "hvc1", 30, false, true},
         {"8-bit SDR tags with mastering display SEI in hvcC", "sei.mov",
          with(masteringOnly, [](ClipSpec &s) { s.hdrCarriage = fixtures::HdrCarriage::Stream; }), "hvc1", 30, false, true},
+        // Sizes the reader leaves to the decoder, and depths the sample description's field
+        // does not tell.
+        {"mpeg-4 part 2 with aac", "camera.mov",
+         with(h264, [](ClipSpec &s) { s.codec = VideoCodec::Mpeg4Part2; s.width = 176; s.height = 144; s.sound = {aacAt(0)}; }),
+         "mp4v", 30, false, false},
+        {"h.263 with amr", "phone-amr.3gp",
+         with(h264, [](ClipSpec &s) {
+             s.codec = VideoCodec::H263;
+             s.width = 176;
+             s.height = 144;
+             s.frameRate = {15, 1};
+             s.sound = {fixtures::SoundTrack{fixtures::SoundCodec::AmrNb, 8000, 1}};
+         }),
+         "s263", 15, false, false},
+        {"8-bit mpeg-4 part 2 whose depth field says 32", "deep.mov",
+         with(h264, [](ClipSpec &s) { s.codec = VideoCodec::Mpeg4Part2; s.width = 176; s.height = 144; s.sampleDescriptionDepth = 32; }),
+         "mp4v", 30, false, false},
+        {"10-bit prores 422 hq", "master.mov", with(h264, [](ClipSpec &s) { s.codec = VideoCodec::ProRes; s.bitDepth = 10; }),
+         "apch", 30, true, false},
+        {"hevc HLG tagged only in the parameter sets", "hlg-vui.mp4",
+         with(ClipSpec::hlg10(VideoCodec::Hevc), [](ClipSpec &s) { s.colourInContainer = false; }), "hvc1", 30, true, true},
+        {"h264 PQ tagged only in the parameter sets", "pq-vui.mov",
+         with(ClipSpec::hlg10(VideoCodec::H264), [](ClipSpec &s) {
+             s.colour = fixtures::ColourTags::bt2020Pq();
+             s.colourInContainer = false;
+         }),
+         "avc1", 30, true, true},
     };
 }
 
