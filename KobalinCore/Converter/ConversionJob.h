@@ -40,7 +40,7 @@ struct OutputFileType {
 
 struct ConversionJob {
     QString source;  // a local, readable file; never written
-    QString output;  // a file already there is removed when the conversion starts
+    QString output;  // created by the conversion: anything already there makes it fail and stays
     FileType fileType;
     VideoFacts facts;
     ConversionSettings settings;
