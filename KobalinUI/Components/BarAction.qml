@@ -49,37 +49,61 @@ ThemedButton {
         }
     }
 
-    funky: StandInFeltButton {
-        id: felt
-        theme: root.theme
-        text: root.title
-        kind: root.icon === BarAction.Pause || root.icon === BarAction.Play ? "butter" : "chip"
-        color: root.icon === BarAction.None ? root.theme.felt.butter : "transparent"
-        contentItem: Item {
-            implicitWidth: row.implicitWidth
-            implicitHeight: row.implicitHeight
-            RowLayout {
-                id: row
-                anchors.centerIn: parent
-                spacing: 8
-                StandInIcon {
-                    objectName: "icon"
-                    visible: root.icon !== BarAction.None
-                    felt: true
-                    name: root.iconName
-                    color: root.theme.felt.ink2
-                }
-                TT {
-                    objectName: "title"
-                    theme: root.theme
-                    text: root.title
-                    size: felt.kind === "chip" ? 14 : 16
-                    weight: felt.kind === "chip" ? ThemeWeight.Semibold : ThemeWeight.Bold
-                    textStyle: felt.kind === "chip" ? TextStyle.Subheadline : TextStyle.Headline
-                    wrapMode: RunText.NoWrap
-                    color: felt.labelColor
-                    Accessible.ignored: true
-                }
+    // Pause and play: the butter felt button; close: the cream chip; no icon: the butter chip.
+    funky: root.icon === BarAction.Pause || root.icon === BarAction.Play ? butterButton : chipButton
+
+    Component {
+        id: butterButton
+        FeltButtonStyle {
+            id: felt
+            theme: root.theme
+            text: root.title
+            kind: FeltButtonStyle.Butter
+            contentItem: FeltLabel { owner: root; labelColor: felt.labelColor }
+        }
+    }
+
+    Component {
+        id: chipButton
+        ChipStyle {
+            id: chip
+            theme: root.theme
+            text: root.title
+            color: root.icon === BarAction.None ? root.theme.felt.butter : "transparent"
+            label: FeltLabel { owner: root; small: true; labelColor: chip.labelColor }
+        }
+    }
+
+    // The felt icon, if any, 8 left of the title, centred in the button; a chip's title is smaller.
+    component FeltLabel: Item {
+        id: label
+        required property Item owner
+        property bool small: false
+        property color labelColor
+
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+        RowLayout {
+            id: row
+            anchors.centerIn: parent
+            spacing: 8
+            StandInIcon {
+                objectName: "icon"
+                visible: label.owner.icon !== BarAction.None
+                felt: true
+                name: label.owner.iconName
+                color: label.owner.theme.felt.ink2
+            }
+            TT {
+                objectName: "title"
+                theme: label.owner.theme
+                text: label.owner.title
+                size: label.small ? 14 : 16
+                weight: label.small ? ThemeWeight.Semibold : ThemeWeight.Bold
+                textStyle: label.small ? TextStyle.Subheadline : TextStyle.Headline
+                wrapMode: RunText.NoWrap
+                color: label.labelColor
+                Accessible.ignored: true
             }
         }
     }

@@ -27,7 +27,7 @@ ThemedButton {
         }
     }
 
-    funky: StandInRoundButton {
+    funky: RoundFeltButton {
         text: root.title
         theme: root.theme
         color: root.kind === IconButton.Back ? root.theme.felt.cream : root.theme.felt.butter

@@ -31,10 +31,10 @@ ThemedButton {
         }
     }
 
-    funky: StandInFeltButton {
+    funky: FeltButtonStyle {
         id: felt
         theme: root.theme
-        kind: root.compact ? "compact" : "primary"
+        kind: root.compact ? FeltButtonStyle.Compact : FeltButtonStyle.Primary
         text: root.title
         contentItem: Item {
             implicitWidth: row.implicitWidth
@@ -44,11 +44,10 @@ ThemedButton {
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width)
                 spacing: 10
-                StandInIcon {
-                    name: "sewnButton"
-                    implicitWidth: 26
-                    implicitHeight: 26
-                    color: felt.labelColor
+                SewnButton {
+                    theme: root.theme
+                    size: 26
+                    threadProgress: 1
                 }
                 FitText {
                     objectName: "title"

@@ -32,10 +32,10 @@ ThemedButton {
 
     Component {
         id: borderedFelt
-        StandInFeltButton {
+        FeltButtonStyle {
             id: felt
             theme: root.theme
-            kind: "secondary"
+            kind: FeltButtonStyle.Secondary
             text: root.title
             contentItem: FitText {
                 objectName: "title"

@@ -53,6 +53,10 @@ Item {
         function spyOn(item) {
             return createTemporaryObject(counter, stage, { target: item })
         }
+        // A chip button is drawn on a felt chip; the felt buttons are not.
+        function isChip(button) {
+            return findChild(button, "chipFelt") !== null
+        }
         function centreOf(item) {
             return item.mapToItem(stage, item.width / 2, item.height / 2)
         }
@@ -268,8 +272,8 @@ Item {
 
         function test_funkyPrimaryKinds_data() {
             return [
-                { tag: "compact", compact: true, kind: "compact" },
-                { tag: "normal", compact: false, kind: "primary" },
+                { tag: "compact", compact: true, kind: FeltButtonStyle.Compact },
+                { tag: "normal", compact: false, kind: FeltButtonStyle.Primary },
             ]
         }
         function test_funkyPrimaryKinds(data) {
@@ -291,11 +295,13 @@ Item {
                 { tag: "minimal play", theme: stage.minimalLight, icon: BarAction.Play, showsIcon: true },
                 { tag: "minimal close", theme: stage.minimalLight, icon: BarAction.Close, showsIcon: false },
                 { tag: "funky none", theme: stage.funkyLight, icon: BarAction.None, showsIcon: false,
-                  kind: "chip", butter: true },
-                { tag: "funky pause", theme: stage.funkyLight, icon: BarAction.Pause, showsIcon: true, kind: "butter" },
-                { tag: "funky play", theme: stage.funkyLight, icon: BarAction.Play, showsIcon: true, kind: "butter" },
+                  chip: true, butter: true },
+                { tag: "funky pause", theme: stage.funkyLight, icon: BarAction.Pause, showsIcon: true,
+                  kind: FeltButtonStyle.Butter },
+                { tag: "funky play", theme: stage.funkyLight, icon: BarAction.Play, showsIcon: true,
+                  kind: FeltButtonStyle.Butter },
                 { tag: "funky close", theme: stage.funkyLight, icon: BarAction.Close, showsIcon: true,
-                  kind: "chip", butter: false },
+                  chip: true, butter: false },
             ]
         }
         function test_barActionParts(data) {
@@ -305,10 +311,12 @@ Item {
             compare(icon.visible, data.showsIcon)
             if (data.showsIcon)
                 compare(title.x - (icon.x + icon.width), data.theme.isFunky ? 8 : 7)
-            if (data.kind !== undefined) {
+            if (data.kind !== undefined)
                 compare(b.button.kind, data.kind)
-                if (data.kind === "chip")
-                    compare(Qt.colorEqual(b.button.color, data.theme.felt.butter), data.butter)
+            if (data.chip !== undefined) {
+                verify(isChip(b.button))
+                verify(!b.button.on)
+                compare(Qt.colorEqual(b.button.color, data.theme.felt.butter), data.butter)
             }
         }
 
@@ -361,7 +369,7 @@ Item {
             const spy = createTemporaryObject(counter, stage, { target: close, signalName: "activated" })
             compare(close.item.title, "Close")
             compare(close.item.icon, BarAction.Close)
-            compare(close.item.button.kind, "chip")
+            verify(isChip(close.item.button))
             verify(findChild(close.item.button, "icon").visible)
             mouseClick(close.item)
             compare(spy.count, 1)
@@ -376,7 +384,7 @@ Item {
             b.theme = stage.funkyLight
             waitForRendering(stage)
             verify(b.button !== before)
-            compare(b.button.kind, "compact")
+            compare(b.button.kind, FeltButtonStyle.Compact)
             compare(A11y.describe(b.button).name, "Convert")
             mouseClick(b)
             b.theme = stage.minimalLight

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Kobalin.UI
 import Kobalin.Gallery
 
-// The icons and the round felt button are stand-ins until the icons and felt styles exist.
+// The icons are stand-ins until the icons exist.
 GalleryComponent {
     name: "IconButton"
 

@@ -3,8 +3,7 @@ import QtQuick.Layouts
 import Kobalin.UI
 import Kobalin.Gallery
 
-// In a 300-wide column. The funky felt button and its sewn button are stand-ins until the felt
-// button styles exist.
+// In a 300-wide column.
 GalleryComponent {
     name: "PrimaryButton"
 

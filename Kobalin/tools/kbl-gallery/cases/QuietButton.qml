@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Kobalin.UI
 import Kobalin.Gallery
 
-// In a 300-wide column. The bordered funky button is a stand-in until the felt button styles exist.
+// In a 300-wide column.
 GalleryComponent {
     name: "QuietButton"
 
