@@ -2,14 +2,11 @@
 
 #include "App/FirstFrame.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QUrl>
 
 namespace kbl::shell {
-
-QString DesktopApp::site() { return QStringLiteral(KBL_SITE); }
 
 DesktopApp::DesktopApp(DesktopSetup *setup, QObject *parent) : QObject(parent), m_setup(setup)
 {
@@ -71,7 +68,5 @@ void DesktopApp::onActivityChanged()
     if (m_window && !m_window->isVisible() && !m_setup->model()->isActive())
         quit();
 }
-
-void DesktopApp::openHelp(const QString &path) const { QDesktopServices::openUrl(QUrl(site() + path)); }
 
 } // namespace kbl::shell

@@ -18,9 +18,6 @@ class DesktopApp final : public QObject {
     Q_OBJECT
 
 public:
-    // The maker's web site behind the help links; set at build time.
-    static QString site();
-
     explicit DesktopApp(DesktopSetup *setup, QObject *parent = nullptr);
     ~DesktopApp() override;
 
@@ -38,8 +35,6 @@ public:
     // The window is closing: answers whether it may close. The application quits with it unless a
     // batch is active; then it runs on without a window until the batch ends.
     Q_INVOKABLE bool windowClosing();
-    // Opens a page of the maker's web site in the browser.
-    Q_INVOKABLE void openHelp(const QString &path) const;
 
 Q_SIGNALS:
     void windowReady(QQuickWindow *window);

@@ -1,5 +1,6 @@
 #include "Setup/DesktopSetup.h"
 
+#include "Components/SystemLinks.h"
 #include "Conditions/ConditionsReader.h"
 #include "Demo/DemoLibrary.h"
 #include "Demo/DemoProcessor.h"
@@ -7,6 +8,7 @@
 #include "Formatting/Format.h"
 
 #include <QCoro/QCoroSignal>
+#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -117,6 +119,7 @@ DesktopSetup::DesktopSetup(const LaunchArguments &arguments, Services services, 
         const bool allow = co_await qCoro(self.data(), &DesktopSetup::photosPromptAnswered);
         co_return photos::AccessAnswer{allow ? photos::AuthorizationStatus::authorized : photos::AuthorizationStatus::denied, {}};
     });
+    QDesktopServices::setUrlHandler(QLatin1String(SystemLinks::photoAccessScheme), this, "openPhotosAccess");
     connect(m_chooser, &desktop::FolderChooser::chosen, this, &DesktopSetup::addChosenFolders);
     connect(m_chooser, &desktop::FolderChooser::unavailable, this,
             [this](const QString &title, const QString &accept, const QString &start) {
@@ -126,6 +129,7 @@ DesktopSetup::DesktopSetup(const LaunchArguments &arguments, Services services, 
 
 DesktopSetup::~DesktopSetup()
 {
+    QDesktopServices::unsetUrlHandler(QLatin1String(SystemLinks::photoAccessScheme));
     m_photoStore->setAuthorizationPrompt({});
     if (m_engine) {
         m_engine->onRunningChanged = nullptr;
@@ -359,6 +363,8 @@ QCoro::Task<> DesktopSetup::requestPhotos()
 void DesktopSetup::requestPhotosAccess() { requestPhotos(); }
 
 void DesktopSetup::answerPhotosPrompt(bool allow) { Q_EMIT photosPromptAnswered(allow); }
+
+void DesktopSetup::openPhotosAccess(const QUrl &) { Q_EMIT photosSettingsRequested(); }
 
 void DesktopSetup::setPhotosAllowed(bool allow)
 {

@@ -104,6 +104,8 @@ public:
     Q_INVOKABLE void answerPhotosPrompt(bool allow);
     // Where access is changed later (photosSettingsRequested): the store's setting, then a scan.
     Q_INVOKABLE void setPhotosAllowed(bool allow);
+    // The interface's link to the photo access setting (SystemLinks::openSettings()) lands here.
+    Q_INVOKABLE void openPhotosAccess(const QUrl &url);
     bool isWatching() const { return m_watchingActivation; }
 
     // ---- Folders ----

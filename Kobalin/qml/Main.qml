@@ -52,15 +52,15 @@ ApplicationWindow {
             title: "&Help"
             Action {
                 text: "Kobalin Help"
-                onTriggered: shell.openHelp("/apps/kobalin/")
+                onTriggered: SystemLinks.openWebPage(SystemLinks.Website)
             }
             Action {
                 text: "Privacy Policy"
-                onTriggered: shell.openHelp("/apps/kobalin/privacy/")
+                onTriggered: SystemLinks.openWebPage(SystemLinks.PrivacyPolicy)
             }
             Action {
                 text: "Contact Support"
-                onTriggered: shell.openHelp("/contact-us/")
+                onTriggered: SystemLinks.openWebPage(SystemLinks.Support)
             }
         }
     }

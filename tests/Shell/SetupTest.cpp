@@ -1,6 +1,7 @@
 // The composition root: its wiring in both modes, the first launch, keep-awake, the batch
 // notification, and the saved folders with the photo-library switch.
 
+#include "Components/SystemLinks.h"
 #include "Demo/DemoLibrary.h"
 #include "Formatting/Format.h"
 #include "ShellRig.h"
@@ -232,6 +233,10 @@ TEST(ShellSetup, ThePermissionScreenWaitsForContinue)
     QSignalSpy settingsRequested(rig.setup.get(), &DesktopSetup::photosSettingsRequested);
     rig.setup->requestPhotosAccess();
     EXPECT_TRUE(runUntil(rig, [&] { return settingsRequested.count() == 1; }));
+
+    // So does the interface's link to that place.
+    SystemLinks::openSettings();
+    EXPECT_EQ(settingsRequested.count(), 2);
 }
 
 // Undecided, the store's question goes to the window; the answer becomes the store's access.
