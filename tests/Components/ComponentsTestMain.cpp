@@ -10,7 +10,7 @@ Q_IMPORT_QML_PLUGIN(Kobalin_UIPlugin)
 
 namespace {
 
-// What a screen reader is told about an item: its role and name, and the same for everything it
+// What a screen reader is told about an item: its role, name and selected state, and the same for everything it
 // announces below it. Exposed to the tests as the singleton A11y.
 class A11y : public QObject {
     Q_OBJECT
@@ -44,6 +44,7 @@ private:
         }
         return {{QStringLiteral("role"), int(iface->role())},
                 {QStringLiteral("name"), iface->text(QAccessible::Name)},
+                {QStringLiteral("selected"), bool(iface->state().selected)},
                 {QStringLiteral("children"), children}};
     }
 

@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Kobalin.UI
+
+// An on/off row: the label at the left, the switch at the right edge, at least 8 apart. Funky:
+// the felt toggle. Minimal: a flat 50 × 30 capsule, soft when off and accent when on, whose knob
+// slides across on a 0.28 s spring whatever the reduce-motion setting. A click anywhere on the row
+// flips it and plays one selection haptic. Announced by its label, "On" or "Off", as a toggle.
+// The caller hands it the look.
+//
+//   ThemedToggle { theme: Theme.current; text: "Keep originals"; checked: keep; onToggled: keep = checked }
+FocusScope {
+    id: root
+
+    property appTheme theme: Theme.current
+    property string text
+    property bool checked: false
+    // The built switch row.
+    readonly property Item button: body.item
+
+    signal toggled()
+
+    implicitWidth: body.implicitWidth
+    implicitHeight: body.implicitHeight
+
+    Loader {
+        id: body
+        anchors.fill: parent
+        focus: true
+        sourceComponent: root.theme.isFunky ? felt : minimal
+        onLoaded: item.focus = true
+    }
+
+    Connections {
+        target: body.item
+        function onToggled() {
+            root.checked = body.item.checked
+            root.toggled()
+        }
+    }
+
+    Component {
+        id: felt
+        FeltToggle {
+            theme: root.theme
+            text: root.text
+            checked: root.checked
+        }
+    }
+
+    Component {
+        id: minimal
+        T.AbstractButton {
+            id: control
+            text: root.text
+            checkable: true
+            checked: root.checked
+            padding: 0
+            implicitWidth: implicitContentWidth
+            implicitHeight: implicitContentHeight
+
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.description: checked ? "On" : "Off"
+            Accessible.checkable: true
+            Accessible.checked: checked
+            function activate() {
+                control.toggle()
+                control.toggled()
+            }
+            Keys.onReturnPressed: activate()
+            Keys.onEnterPressed: activate()
+            onToggled: Haptics.selection()
+
+            contentItem: RowLayout {
+                spacing: 12
+                TT {
+                    objectName: "label"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    theme: root.theme
+                    text: root.text
+                    size: 15
+                    wrapMode: RunText.WordWrap
+                    color: root.theme.mini.ink
+                    Accessible.ignored: true
+                }
+                Item {
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 8
+                }
+                Item {
+                    id: track
+                    objectName: "track"
+                    implicitWidth: 50
+                    implicitHeight: 30
+                    Layout.minimumWidth: 50
+                    Layout.maximumWidth: 50
+                    Layout.maximumHeight: 30
+
+                    // 0 off … 1 on; the spring overshoots a little.
+                    property real position: control.checked ? 1 : 0
+                    readonly property real mix: Math.min(1, Math.max(0, position))
+                    property bool ready: false
+                    Component.onCompleted: ready = true
+                    Behavior on position {
+                        enabled: track.ready
+                        NumberAnimation {
+                            readonly property motionAnimation motion: Motion.spring(0.28, 0.8)
+                            duration: motion.milliseconds
+                            easing: motion.easing
+                        }
+                    }
+                    function blend(a, b) {
+                        return Qt.tint(a, Qt.rgba(b.r, b.g, b.b, track.mix))
+                    }
+
+                    RoundedFill {
+                        objectName: "capsule"
+                        anchors.fill: parent
+                        radius: height / 2
+                        color: track.blend(root.theme.mini.soft(Tint.Sheet), root.theme.mini.accent)
+                    }
+                    Rectangle {
+                        objectName: "knob"
+                        x: 3 + 20 * track.position
+                        y: 3
+                        width: 24
+                        height: 24
+                        radius: 12
+                        color: track.blend(root.theme.dark ? "#A6B6A9" : "#FFFDF6", root.theme.mini.onAccent)
+                    }
+                }
+            }
+        }
+    }
+}
