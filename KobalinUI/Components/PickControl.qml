@@ -77,7 +77,8 @@ Item {
                 readonly property color on: root.theme.mini.accent
                 color: Qt.tint(off, Qt.rgba(on.r, on.g, on.b, mark.mix))
             }
-            StandInIcon {
+            // The check draws unscaled, centred in its square.
+            MiniIcon {
                 objectName: "check"
                 anchors.centerIn: parent
                 name: "check"
