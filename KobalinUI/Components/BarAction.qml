@@ -27,10 +27,11 @@ ThemedButton {
                 id: row
                 anchors.centerIn: parent
                 spacing: 7
-                StandInIcon {
+                MiniIcon {
                     objectName: "icon"
                     // The minimal close action is text only.
                     visible: root.icon === BarAction.Pause || root.icon === BarAction.Play
+                    theme: root.theme
                     name: root.iconName
                     color: root.theme.mini.accent
                 }
@@ -87,12 +88,11 @@ ThemedButton {
             id: row
             anchors.centerIn: parent
             spacing: 8
-            StandInIcon {
+            FeltIcon {
                 objectName: "icon"
                 visible: label.owner.icon !== BarAction.None
-                felt: true
+                theme: label.owner.theme
                 name: label.owner.iconName
-                color: label.owner.theme.felt.ink2
             }
             TT {
                 objectName: "title"

@@ -18,10 +18,12 @@ ThemedButton {
         implicitWidth: 44
         implicitHeight: 44
         contentItem: Item {
-            StandInIcon {
+            MiniIcon {
                 objectName: "icon"
                 anchors.centerIn: parent
+                theme: root.theme
                 name: root.kind === IconButton.Back ? "chevron" : "gear"
+                pointsRight: false
                 color: root.theme.mini.accent
             }
         }
@@ -33,13 +35,13 @@ ThemedButton {
         color: root.kind === IconButton.Back ? root.theme.felt.cream : root.theme.felt.butter
         threadColor: root.kind === IconButton.Back ? root.theme.felt.ink2 : root.theme.felt.threadCream
         contentItem: Item {
-            StandInIcon {
+            FeltIcon {
                 objectName: "icon"
                 anchors.centerIn: parent
-                felt: true
-                name: root.kind === IconButton.Back ? "chevron" : "gear"
+                theme: root.theme
+                name: root.kind === IconButton.Back ? "chevron" : "simpleGear"
+                pointsLeft: true
                 size: root.kind === IconButton.Back ? 20 : 26
-                color: root.theme.felt.ink2
             }
         }
     }

@@ -34,12 +34,11 @@ Item {
 
     Repeater {
         model: [Qt.point(0, 0), Qt.point(1, 0), Qt.point(0, 1), Qt.point(1, 1)]
-        StandInIcon {
+        FeltIcon {
             required property point modelData
             objectName: "cross"
-            felt: true
+            theme: root.theme
             name: "cross"
-            color: root.theme.felt.threadCoral
             x: modelData.x === 0 ? 6 : root.width - 6 - width
             y: modelData.y === 0 ? 6 : root.height - 6 - height
         }
