@@ -15,4 +15,17 @@ QString fixed(double value, int decimals)
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
+std::optional<double> parsedNumber(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 400)
+        return std::nullopt;
+    const QByteArray latin = text.toLatin1();
+    double value = 0;
+    const char *end = latin.constData() + latin.size();
+    const auto result = std::from_chars(latin.constData(), end, value, std::chars_format::fixed);
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 } // namespace kbl

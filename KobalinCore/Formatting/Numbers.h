@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace kbl {
 
@@ -57,5 +58,9 @@ inline qint64 saturatingSub(qint64 a, qint64 b)
 // The printf "%.Nf" text of a value without any locale: ties go to the even neighbour of the
 // exact binary value. Non-finite values print as "0".
 QString fixed(double value, int decimals);
+
+// A number written as fixed() writes it ("1.2", "-3", "950"), read without any locale. Anything
+// else (empty, a comma for the point, trailing characters, too large) gives nothing.
+std::optional<double> parsedNumber(QStringView text);
 
 } // namespace kbl

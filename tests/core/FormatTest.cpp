@@ -1,4 +1,5 @@
 #include "Formatting/Format.h"
+#include "Formatting/Numbers.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -31,6 +32,8 @@ void PrintTo(const Format::Split &split, std::ostream *out)
 namespace {
 
 using kbl::Format;
+using kbl::fixed;
+using kbl::parsedNumber;
 
 constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
 constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
@@ -116,6 +119,31 @@ TEST(FormatBytes, SplitTextAndEquality)
     EXPECT_TRUE(split == (Format::Split{u8("1.2"), u8("GB")}));
     EXPECT_FALSE(split == (Format::Split{u8("1.2"), u8("MB")}));
     EXPECT_FALSE(split == (Format::Split{u8("1.3"), u8("GB")}));
+}
+
+// The split's number reads back as the value it shows, with a full stop in every locale; a
+// comma (as the German C library would write it) does not read as a number.
+TEST(ParsedNumber, ReadsWhatFixedWritesWhateverTheLocale)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"1.2", 1.2},   {"950", 950.0}, {"0", 0.0},          {"-3.5", -3.5},     {"1000.0", 1000.0},
+        {"1,2", {}},    {"", {}},       {"1.2 GB", {}},      {" 1", {}},         {"abc", {}},
+        {"inf", {}},    {"nan", {}},    {"1e3", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parsedNumber(u8(c.text)), c.value);
+    }
+    for (const qint64 bytes : {qint64(0), qint64(999'500'000), qint64(1'234'567'890), qint64(350'000'000)}) {
+        const Format::Split split = Format::bytesSplit(bytes);
+        ASSERT_TRUE(parsedNumber(split.number).has_value()) << split.number.toStdString();
+        EXPECT_EQ(fixed(*parsedNumber(split.number), split.number.contains(QLatin1Char('.')) ? 1 : 0), split.number);
+    }
 }
 
 TEST(FormatLimit, WholeUnitsUnlessAFractionOfAGigabyte)
