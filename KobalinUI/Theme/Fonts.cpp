@@ -93,6 +93,17 @@ QFont ThemeFont::toQFont() const
     return font;
 }
 
+QFont withTabularDigits(QFont font)
+{
+    for (const FaceInfo &info : faces) {
+        if (font.family() == QLatin1String(info.family)) {
+            font.setFamily(QLatin1String(info.tabularFamily));
+            break;
+        }
+    }
+    return font;
+}
+
 ThemeFont figtree(double size, FigtreeWeight weight, TextStyle style)
 {
     return {rawValue(weight), size, style, false, false};

@@ -63,6 +63,10 @@ struct ThemeFont {
     friend bool operator==(const ThemeFont &, const ThemeFont &) = default;
 };
 
+// The same font with every digit as wide as the others: a bundled family becomes its tabular
+// copy; other families are left as they are.
+QFont withTabularDigits(QFont font);
+
 ThemeFont figtree(double size, FigtreeWeight weight, TextStyle style);
 ThemeFont figtreeFixed(double size, FigtreeWeight weight);
 // The role's face, size and style; textRole applies it with monospaced digits.

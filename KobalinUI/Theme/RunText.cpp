@@ -63,7 +63,8 @@ struct Pass {
     bool overflow() const { return remaining || tooWide; }
 };
 
-Pass runPass(const Source &source, QTextOption::WrapMode wrap, qreal width, qreal heightLimit, int maxLines)
+Pass runPass(const Source &source, QTextOption::WrapMode wrap, qreal width, qreal heightLimit, int maxLines,
+             qreal lineSpacing)
 {
     Pass pass;
     pass.layout = std::make_unique<QTextLayout>(source.text, source.baseFont);
@@ -81,13 +82,14 @@ Pass runPass(const Source &source, QTextOption::WrapMode wrap, qreal width, qrea
             break;
         line.setLineWidth(wrapping ? width : unlimitedWidth);
         const bool overLines = int(pass.kept.size()) >= maxLines;
-        const bool overHeight = heightLimit > 0 && !pass.kept.empty() && y + line.height() > heightLimit + slack;
+        const qreal top = pass.kept.empty() ? 0 : y + lineSpacing;
+        const bool overHeight = heightLimit > 0 && !pass.kept.empty() && top + line.height() > heightLimit + slack;
         if (overLines || overHeight) {
             pass.remaining = true;
             break;
         }
-        line.setPosition(QPointF(0, y));
-        y += line.height();
+        line.setPosition(QPointF(0, top));
+        y = top + line.height();
         pass.kept.push_back(line.lineNumber());
         pass.width = std::max(pass.width, line.naturalTextWidth());
         if (width > 0 && line.naturalTextWidth() > width + slack)
@@ -245,6 +247,10 @@ void RunText::setTracking(qreal tracking)
 {
     KBL_SET(m_tracking, std::isfinite(tracking) ? tracking : 0.0, trackingChanged);
 }
+void RunText::setLineSpacing(qreal spacing)
+{
+    KBL_SET(m_lineSpacing, std::isfinite(spacing) ? spacing : 0.0, lineSpacingChanged);
+}
 
 #undef KBL_SET
 
@@ -333,12 +339,12 @@ void RunText::doLayout()
     const qreal boxHeight = height() > 0 ? height() : 0;
 
     const Source natural = makeSource(runs, 1.0, color, m_tracking);
-    const Pass unwrapped = runPass(natural, QTextOption::NoWrap, 0, 0, m_maximumLineCount);
-    const Pass atWidth = runPass(natural, wrap, boxWidth, 0, m_maximumLineCount);
+    const Pass unwrapped = runPass(natural, QTextOption::NoWrap, 0, 0, m_maximumLineCount, m_lineSpacing);
+    const Pass atWidth = runPass(natural, wrap, boxWidth, 0, m_maximumLineCount, m_lineSpacing);
     setImplicitSize(std::ceil(unwrapped.width), std::ceil(atWidth.height));
 
     auto fits = [&](qreal scale) {
-        return !runPass(makeSource(runs, scale, color, m_tracking), wrap, boxWidth, boxHeight, m_maximumLineCount).overflow();
+        return !runPass(makeSource(runs, scale, color, m_tracking), wrap, boxWidth, boxHeight, m_maximumLineCount, m_lineSpacing).overflow();
     };
     qreal scale = 1.0;
     if (m_minimumScale < 1.0 && !fits(1.0)) {
@@ -355,7 +361,7 @@ void RunText::doLayout()
     laid->scale = scale;
 
     const Source source = makeSource(runs, scale, color, m_tracking);
-    Pass pass = runPass(source, wrap, boxWidth, boxHeight, m_maximumLineCount);
+    Pass pass = runPass(source, wrap, boxWidth, boxHeight, m_maximumLineCount, m_lineSpacing);
     laid->truncated = pass.overflow();
 
     struct Placed {
@@ -377,7 +383,7 @@ void RunText::doLayout()
         placed.push_back({laid->layouts.back().get(), 0});
     }
 
-    qreal contentHeight = 0;
+    qreal contentHeight = placed.empty() ? 0 : m_lineSpacing * qreal(placed.size() - 1);
     qreal contentWidth = 0;
     for (const Placed &p : placed) {
         contentHeight += p.layout->lineAt(p.number).height();
@@ -390,7 +396,7 @@ void RunText::doLayout()
     for (const Placed &p : placed) {
         const QTextLine line = p.layout->lineAt(p.number);
         laid->lines.push_back({p.layout, p.number, QPointF((areaWidth - line.naturalTextWidth()) * hFactor, y)});
-        y += line.height();
+        y += line.height() + m_lineSpacing;
     }
     laid->layouts.push_back(std::move(pass.layout));
     m_laid = std::move(laid);

@@ -42,6 +42,7 @@ class RunText : public QQuickPaintedItem {
     Q_PROPERTY(qreal minimumScaleFactor READ minimumScaleFactor WRITE setMinimumScaleFactor
                    NOTIFY minimumScaleFactorChanged FINAL)
     Q_PROPERTY(qreal tracking READ tracking WRITE setTracking NOTIFY trackingChanged FINAL)
+    Q_PROPERTY(qreal lineSpacing READ lineSpacing WRITE setLineSpacing NOTIFY lineSpacingChanged FINAL)
     Q_PROPERTY(QColor resolvedColor READ resolvedColor NOTIFY layoutChanged FINAL)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY layoutChanged FINAL)
     Q_PROPERTY(bool truncated READ truncated NOTIFY layoutChanged FINAL)
@@ -97,6 +98,9 @@ public:
     // Letter spacing added after every character, in logical pixels (negative tightens).
     qreal tracking() const { return m_tracking; }
     void setTracking(qreal tracking);
+    // Extra room between two lines, in logical pixels.
+    qreal lineSpacing() const { return m_lineSpacing; }
+    void setLineSpacing(qreal spacing);
 
     // The colour given, else the look's muted colour when muted, else its ink.
     QColor resolvedColor() const;
@@ -128,6 +132,7 @@ signals:
     void verticalAlignmentChanged();
     void minimumScaleFactorChanged();
     void trackingChanged();
+    void lineSpacingChanged();
     void layoutChanged();
 
 protected:
@@ -155,6 +160,7 @@ private:
     VAlignment m_vAlign = AlignTop;
     qreal m_minimumScale = 1.0;
     qreal m_tracking = 0;
+    qreal m_lineSpacing = 0;
 
     std::unique_ptr<Laid> m_laid;
     bool m_inLayout = false;
