@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Layouts
+import Kobalin.UI
+import Kobalin.Gallery
+
+// A device with nothing measured yet, a typical one (the device's label in this platform's
+// words) and an overfull one, whose amounts add up to more than its capacity.
+GalleryComponent {
+    name: "StorageBar"
+
+    GalleryCase {
+        name: "empty"
+        width: 360
+        height: 200
+        ColumnLayout {
+            x: 20; y: 16; width: 320
+            StorageBar { deviceLabel: "Computer"; reduceMotion: true }
+        }
+    }
+    GalleryCase {
+        name: "typical"
+        width: 360
+        height: 200
+        ColumnLayout {
+            x: 20; y: 16; width: 320
+            StorageBar {
+                total: 500000000000; free: 150000000000; canFree: 10000000000; otherVideos: 40000000000
+                deviceLabel: "500 GB Computer"
+                reduceMotion: true
+            }
+        }
+    }
+    GalleryCase {
+        name: "overfull"
+        width: 360
+        height: 200
+        ColumnLayout {
+            x: 20; y: 16; width: 320
+            StorageBar {
+                total: 256000000000; free: 120000000000; canFree: 90000000000; otherVideos: 80000000000
+                deviceLabel: "256 GB Computer"
+                reduceMotion: true
+            }
+        }
+    }
+}
