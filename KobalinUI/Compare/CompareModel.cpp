@@ -4,6 +4,7 @@
 #include "AppModel/ModelValues.h"
 #include "Async/OnWorker.h"
 #include "Converter/HEVCConverter.h"
+#include "Formatting/Format.h"
 #include "Media/MediaFile.h"
 #include "Probe/VideoProbe.h"
 #include "WorkFolders/WorkFolders.h"
@@ -257,13 +258,13 @@ QCoro::Task<> CompareModel::makeSamples(std::shared_ptr<Run> run, QPointer<Compa
     }
 }
 
-void CompareModel::begin(const QVariant &item, bool fromSheet, AppModel *model)
+void CompareModel::begin(const VideoValue &item, bool fromSheet, AppModel *model)
 {
-    if (!model || !item.canConvert<VideoValue>())
+    if (!model)
         return;
     const ConversionSettings settings = fromSheet ? model->sheetSettings() : model->defaults();
     setQuality(settings.quality);
-    load(item.value<VideoValue>().item(), model, settings);
+    load(item.item(), model, settings);
 }
 
 void CompareModel::cleanup()
@@ -276,6 +277,23 @@ void CompareModel::cleanup()
         run.prepared->cleanup();
     if (!run.busy)
         run.tidy();
+}
+
+QString CompareModel::bytesText(qint64 bytes)
+{
+    const Format::Split split = Format::bytesSplit(bytes);
+    return split.number + QLatin1Char(' ') + split.unit;
+}
+
+QString CompareModel::qualityTitle(const QString &raw)
+{
+    return Quality::fromRawValue(raw).value_or(Quality::looksTheSame).title();
+}
+
+QString CompareModel::subtitle(const VideoValue &item)
+{
+    const VideoItem &video = item.item();
+    return video.title + QStringLiteral(" \u00B7 ") + video.facts.resolutionTag();
 }
 
 namespace {

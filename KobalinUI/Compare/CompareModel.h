@@ -8,6 +8,7 @@
 // when there is none.
 
 #include "Converter/ConversionJob.h"
+#include "AppModel/ModelValues.h"
 #include "Library/MediaLibrary.h"
 #include "Models/ConversionSettings.h"
 #include "Models/VideoRecords.h"
@@ -64,12 +65,17 @@ public:
     QCoro::Task<> load(VideoItem item, AppModel *model, ConversionSettings settings);
     // The screen's start: the sheet's settings or the defaults, their quality shown first;
     // `finished` follows the end of the load.
-    Q_INVOKABLE void begin(const QVariant &item, bool fromSheet, kbl::AppModel *model);
+    Q_INVOKABLE void begin(const kbl::VideoValue &item, bool fromSheet, kbl::AppModel *model);
 
     // Cancels a running sample and releases the prepared source; the work folder goes once the
     // running conversion has stopped (at once when none runs). Errors are ignored. Later loads
     // make nothing.
     Q_INVOKABLE void cleanup();
+
+    // Texts the screen shows: "1.2 GB", a quality's title, a video's "title · resolution tag".
+    Q_INVOKABLE static QString bytesText(qint64 bytes);
+    Q_INVOKABLE static QString qualityTitle(const QString &raw);
+    Q_INVOKABLE static QString subtitle(const kbl::VideoValue &item);
 
     // The estimate of the whole video's output from one sample: size ÷ max(clip, 0.1) × length,
     // truncated toward zero.
