@@ -124,6 +124,24 @@ qint64 CompareModel::estimate(qint64 sampleBytes, double clipSeconds, double vid
     return qint64(value); // toward zero
 }
 
+double CompareModel::snappedZoom(double zoom)
+{
+    double best = 1;
+    for (double level : {1.0, 2.0, 4.0})
+        if (std::abs(level - zoom) < std::abs(best - zoom))
+            best = level;
+    return best;
+}
+
+QSizeF CompareModel::clampedPan(QSizeF pan, QSizeF area, double zoom)
+{
+    const double lx = area.width() * (zoom - 1) * 0.5;
+    const double ly = area.height() * (zoom - 1) * 0.5;
+    return {std::clamp(pan.width(), -lx, lx), std::clamp(pan.height(), -ly, ly)};
+}
+
+double CompareModel::splitAt(double x, double width) { return std::clamp(x / std::max(width, 1.0), 0.0, 1.0); }
+
 MediaTimeRange CompareModel::stretch(double videoSeconds)
 {
     const double clip = std::min(videoSeconds, stretchSeconds);

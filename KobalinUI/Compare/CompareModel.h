@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QSizeF>
 #include <QPointer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -76,6 +77,14 @@ public:
     Q_INVOKABLE static QString bytesText(qint64 bytes);
     Q_INVOKABLE static QString qualityTitle(const QString &raw);
     Q_INVOKABLE static QString subtitle(const kbl::VideoValue &item);
+
+    // The zoom level a pinch ending at `zoom` settles on: the nearest of 1, 2 and 4, a tie going
+    // to the lower one.
+    Q_INVOKABLE static double snappedZoom(double zoom);
+    // `pan` held within ±size × (zoom − 1) ÷ 2 on each axis.
+    Q_INVOKABLE static QSizeF clampedPan(QSizeF pan, QSizeF area, double zoom);
+    // The split position under x in an area `width` wide, 0 to 1.
+    Q_INVOKABLE static double splitAt(double x, double width);
 
     // The estimate of the whole video's output from one sample: size ÷ max(clip, 0.1) × length,
     // truncated toward zero.

@@ -35,6 +35,12 @@ ColumnLayout {
 
     CompareModel { id: compare }
 
+    // A smaller zoom leaves less room to pan: keep the pictures over the whole area.
+    onZoomChanged: {
+        pan = compare.clampedPan(pan, Qt.size(area.width, area.height), zoom)
+        panStart = compare.clampedPan(panStart, Qt.size(area.width, area.height), zoom)
+    }
+
     // The one clock both pictures follow; the original's time leads.
     property real lastTick: 0
     Timer {
@@ -165,11 +171,7 @@ ColumnLayout {
             onActiveChanged: {
                 if (active)
                     return
-                const z = root.zoom
-                let best = 1
-                for (const level of root.zoomLevels)
-                    if (Math.abs(level - z) < Math.abs(best - z))
-                        best = level
+                const best = compare.snappedZoom(root.zoom)
                 root.zoom = best
                 if (best === 1) {
                     root.pan = Qt.size(0, 0)
@@ -184,10 +186,9 @@ ColumnLayout {
             onTranslationChanged: {
                 if (root.zoom <= 1)
                     return
-                const lx = area.width * (root.zoom - 1) * 0.5
-                const ly = area.height * (root.zoom - 1) * 0.5
-                root.pan = Qt.size(Math.max(-lx, Math.min(lx, root.panStart.width + translation.x)),
-                                   Math.max(-ly, Math.min(ly, root.panStart.height + translation.y)))
+                root.pan = compare.clampedPan(Qt.size(root.panStart.width + translation.x,
+                                                      root.panStart.height + translation.y),
+                                              Qt.size(area.width, area.height), root.zoom)
             }
             onActiveChanged: if (!active) root.panStart = root.pan
         }
@@ -229,7 +230,7 @@ ColumnLayout {
                     if (!active)
                         return
                     const p = splitLine.mapToItem(area, centroid.position.x, 0)
-                    root.split = Math.max(0, Math.min(1, p.x / Math.max(area.width, 1)))
+                    root.split = compare.splitAt(p.x, area.width)
                 }
             }
         }

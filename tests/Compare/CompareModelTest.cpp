@@ -47,6 +47,24 @@ TEST(CompareStretch, CentresAtMostFiveSecondsAndScalesTheSampleToTheWholeVideo)
     }
 }
 
+TEST(CompareGestures, PinchSnapsToTheNearestLevelAndPanAndSplitStayInside)
+{
+    const std::pair<double, double> zooms[] = {{2.9, 2}, {3.1, 4}, {1.4, 1}, {1.5, 1}, {3, 2}, {1, 1}, {4, 4}};
+    for (const auto &[ended, level] : zooms)
+        EXPECT_EQ(CompareModel::snappedZoom(ended), level) << ended;
+
+    const QSizeF area(600, 400);
+    EXPECT_EQ(CompareModel::clampedPan({1000, -1000}, area, 2), QSizeF(300, -200));
+    EXPECT_EQ(CompareModel::clampedPan({-1000, 1000}, area, 4), QSizeF(-900, 600));
+    EXPECT_EQ(CompareModel::clampedPan({120, -80}, area, 2), QSizeF(120, -80));
+    EXPECT_EQ(CompareModel::clampedPan({50, 50}, area, 1), QSizeF(0, 0));
+
+    EXPECT_EQ(CompareModel::splitAt(700, 600), 1);
+    EXPECT_EQ(CompareModel::splitAt(-5, 600), 0);
+    EXPECT_EQ(CompareModel::splitAt(150, 600), 0.25);
+    EXPECT_EQ(CompareModel::splitAt(0.5, 0), 0.5); // a width below 1 counts as 1
+}
+
 // A library that owns every file and, while gated, holds its preparation until the test lets it go.
 // Its prepared source is an exported copy that its clean-up deletes, as a photo library's is.
 class ExportLibrary final : public testing::FakeLibrary {
