@@ -93,3 +93,61 @@ TEST(ShellLaunchArguments, FoldersSplitAtColonsWithoutEmptyPieces)
     EXPECT_EQ(read({"-KBLFolders"}).folders, std::nullopt);
     EXPECT_EQ(paths(read({"-KBLFolders", "/x", "-KBLFolders", "/y"}).folders), QStringList{QStringLiteral("/x")});
 }
+
+TEST(ShellLaunchArguments, PhoneHeightTakesOnlyAFiniteHeightInItsRange)
+{
+    struct Case {
+        std::initializer_list<const char *> arguments;
+        double height;
+    };
+    const Case cases[] = {
+        {{}, 956},
+        {{"-KBLPhoneHeight", "800"}, 800},
+        {{"-KBLPhoneHeight", "812.5"}, 812.5},
+        {{"-KBLPhoneHeight", "7e2"}, 700},
+        {{"-KBLPhoneHeight", "32767"}, 32767},
+        {{"-KBLPhoneHeight", "700", "-KBLPhoneHeight", "600"}, 700}, // the first counts
+        {{"-KBLPhoneHeight"}, 956},                                   // no value
+        {{"-KBLPhone", "-KBLPhoneHeight"}, 956},
+        {{"-KBLPhoneHeight", "tall"}, 956},
+        {{"-KBLPhoneHeight", "800pt"}, 956},
+        {{"-KBLPhoneHeight", " 800"}, 956},
+        {{"-KBLPhoneHeight", ""}, 956},
+        {{"-KBLPhoneHeight", "-KBLPhone"}, 956}, // the value is taken as written, and is no number
+        {{"-KBLPhoneHeight", "inf"}, 956},
+        {{"-KBLPhoneHeight", "nan"}, 956},
+        {{"-KBLPhoneHeight", "1e400"}, 956},
+        {{"-KBLPhoneHeight", "0"}, 956},
+        {{"-KBLPhoneHeight", "-800"}, 956},
+        {{"-KBLPhoneHeight", "32768"}, 956},
+    };
+    for (const Case &c : cases) {
+        const LaunchArguments arguments = read(c.arguments);
+        EXPECT_EQ(arguments.phoneHeight, c.height) << arguments.raw.join(u' ').toStdString();
+    }
+}
+
+TEST(ShellLaunchArguments, HomeBecomesATildeOnlyAsTheLeadingFolder)
+{
+    struct Case {
+        const char *path;
+        const char *home;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"/home/ann/Movies", "/home/ann", "~/Movies"},
+        {"/home/ann", "/home/ann", "~"},
+        {"/home/ann/", "/home/ann", "~/"},
+        {"/home/ann/Movies", "/home/ann/", "~/Movies"},         // a home written with its slash
+        {"/home/anna/Movies", "/home/ann", "/home/anna/Movies"}, // another name that starts alike
+        {"/home/ann.old", "/home/ann", "/home/ann.old"},
+        {"/srv/home/ann/Movies", "/home/ann", "/srv/home/ann/Movies"}, // not at the start
+        {"/media/disk/Videos", "/home/ann", "/media/disk/Videos"},
+        {"/home/ann/x/home/ann", "/home/ann", "~/x/home/ann"}, // only the leading one
+        {"/Movies", "/", "/Movies"},                           // a root home shortens nothing
+        {"/home/ann/Movies", "", "/home/ann/Movies"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shortenedHome(QString::fromUtf8(c.path), QString::fromUtf8(c.home)), QString::fromUtf8(c.shown))
+            << c.path << " with home " << c.home;
+}
