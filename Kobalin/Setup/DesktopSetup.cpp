@@ -214,7 +214,9 @@ QVariantList DesktopSetup::folderValues() const
 {
     QVariantList out;
     for (const FolderSource &folder : m_folders)
-        out.append(QVariantMap{{QStringLiteral("path"), folder.path}, {QStringLiteral("name"), folder.name()}});
+        out.append(QVariantMap{{QStringLiteral("path"), folder.path},
+                               {QStringLiteral("name"), folder.name()},
+                               {QStringLiteral("shown"), shortenedHome(folder.path, QDir::homePath())}});
     return out;
 }
 
@@ -373,6 +375,8 @@ void DesktopSetup::setPhotosAllowed(bool allow)
     startWatching();
     m_model->requestScan();
 }
+
+qint64 DesktopSetup::visibleVideoCount() const { return PhotosLibrary::visibleVideoCount(*m_photoStore); }
 
 void DesktopSetup::startWatching()
 {

@@ -34,11 +34,12 @@ namespace kbl::shell {
 
 class DesktopSetup final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QVariantList folders READ folderValues NOTIFY foldersChanged FINAL) // [{path, name}]
+    Q_PROPERTY(QVariantList folders READ folderValues NOTIFY foldersChanged FINAL) // [{path, name, shown}]
     Q_PROPERTY(bool usePhotos READ usePhotos WRITE setUsePhotos NOTIFY usePhotosChanged FINAL)
     Q_PROPERTY(kbl::AppModel::Access photosAccess READ photosAccessValue NOTIFY photosAccessChanged FINAL)
     Q_PROPERTY(bool demo READ demo CONSTANT FINAL)
     Q_PROPERTY(bool phonePreview READ phonePreview CONSTANT FINAL)
+    Q_PROPERTY(double phoneHeight READ phoneHeight CONSTANT FINAL)
 
 public:
     static constexpr double demoSecondsPerItem = 1.2;
@@ -77,6 +78,7 @@ public:
     QString stateFolder() const { return m_stateFolder; }
     bool demo() const { return m_arguments.demo; }
     bool phonePreview() const { return m_arguments.phone; }
+    double phoneHeight() const { return m_arguments.phoneHeight; }
 
     // The window whose activation rescans and which asks for attention; not owned.
     void setWindow(QWindow *window);
@@ -106,6 +108,8 @@ public:
     Q_INVOKABLE void setPhotosAllowed(bool allow);
     // The interface's link to the photo access setting (SystemLinks::openSettings()) lands here.
     Q_INVOKABLE void openPhotosAccess(const QUrl &url);
+    // How many videos of the photo store Kobalin may see.
+    Q_INVOKABLE qint64 visibleVideoCount() const;
     bool isWatching() const { return m_watchingActivation; }
 
     // ---- Folders ----

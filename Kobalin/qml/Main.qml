@@ -11,11 +11,14 @@ ApplicationWindow {
     required property QtObject setup
     required property QtObject shell
 
+    readonly property bool phone: setup.phonePreview
+
     title: "Kobalin"
-    width: 1080
-    height: 760 + menuBar.implicitHeight
-    minimumWidth: 940
-    minimumHeight: 680 + menuBar.implicitHeight
+    // The phone preview's content is exactly the phone.
+    width: phone ? 440 : 1080
+    height: (phone ? setup.phoneHeight : 760) + menuBar.implicitHeight
+    minimumWidth: phone ? 0 : 940
+    minimumHeight: phone ? 0 : 680 + menuBar.implicitHeight
     visible: true
     color: Theme.current.bg(Tint.Home)
 
@@ -67,31 +70,31 @@ ApplicationWindow {
 
     Loader {
         anchors.fill: parent
-        sourceComponent: window.setup.phonePreview ? phone : desktop
+        sourceComponent: window.phone ? phoneView : desktopView
     }
 
     Component {
-        id: desktop
+        id: desktopView
         DesktopRootView {
-            sources: Slots.component("SourcesSection")
+            sources: Component {
+                SourcesSection {
+                    setup: window.setup
+                }
+            }
             onRequestAccess: window.setup.requestContinueFromPermission()
         }
     }
 
-    // The phone layout, in its preview when there is one, else at the phone's width.
+    // The phone preview on the home tint's background, which also shows around the phone.
     Component {
-        id: phone
+        id: phoneView
         Item {
-            ScreenLoader {
-                id: preview
-                anchors.fill: parent
-                type: "PhonePreview"
+            ThemedBackground {
+                tint: Tint.Home
             }
-            PhoneRootView {
-                visible: preview.item === null
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(440, parent.width)
-                height: parent.height
+            PhonePreview {
+                anchors.fill: parent
+                phoneHeight: window.setup.phoneHeight
             }
         }
     }
