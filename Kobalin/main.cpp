@@ -45,6 +45,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Kobalin"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Kobalin"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(KBL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("kobalin"));
     // Closing the window during a batch leaves the batch running.
     QGuiApplication::setQuitOnLastWindowClosed(false);

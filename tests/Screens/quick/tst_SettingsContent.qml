@@ -1,0 +1,112 @@
+import QtQuick
+import QtTest
+import Kobalin.UI
+
+Item {
+    id: stage
+    width: 432
+    height: 900
+
+    Component {
+        id: contentComponent
+        SettingsContent {
+            width: stage.width
+        }
+    }
+
+    SignalSpy { id: links; signalName: "linkOpened" }
+
+    TestCase {
+        name: "SettingsContent"
+        when: windowShown
+
+        property var saved
+
+        function make(kind) {
+            const content = createTemporaryObject(contentComponent, stage, { theme: Theme.make(kind, false) })
+            links.clear()
+            links.target = content
+            waitForRendering(content)
+            return content
+        }
+
+        function initTestCase() {
+            saved = AppModel.defaults
+        }
+
+        function cleanup() {
+            AppModel.defaults = saved
+        }
+
+        function test_heatSentence_data() {
+            return [
+                { tag: "early", heat: "early", text: "Pauses as soon as the computer gets warm. Coolest, slowest." },
+                { tag: "normal", heat: "normal", text: "Pauses when the computer stays warm for a minute." },
+                { tag: "late", heat: "late", text: "Pauses only when the computer gets hot. Fastest." },
+            ]
+        }
+
+        // Choosing a level changes the sentence under the row at once, and the saved defaults.
+        function test_heatSentence(data) {
+            const content = make(ThemeKind.Minimal)
+            findChild(content, "heatChoices").chosen(data.heat)
+            compare(AppModel.defaults.heat, data.heat)
+            compare(findChild(content, "heatDetail").text, data.text)
+        }
+
+        function test_texts() {
+            const content = make(ThemeKind.Minimal)
+            compare(findChild(content, "privacy").text, "Privacy: everything happens on this computer. Nothing is uploaded.")
+            const heading = findChild(content, "heading")
+            compare(heading.text, "Settings")
+            compare(heading.weight, ThemeWeight.Semibold)
+            compare(heading.Accessible.role, Accessible.Heading)
+            compare(findChild(content, "version").text,
+                    "Version " + (Qt.application.version !== "" ? Qt.application.version : "1.1.0"))
+        }
+
+        // A quality chosen is what a new settings screen starts from.
+        function test_qualityKept() {
+            let content = make(ThemeKind.Funky)
+            findChild(content, "qualityChoices").chosen("smallest")
+            compare(AppModel.defaults.quality, "smallest")
+            content.destroy()
+            content = make(ThemeKind.Funky)
+            compare(findChild(content, "qualityChoices").current, "smallest")
+        }
+
+        // The funky toggle flips the default; its label keeps 4K and 1080p in the label's font.
+        function test_shrinkToggle() {
+            const content = make(ThemeKind.Funky)
+            const before = AppModel.defaults.shrink4K
+            const toggle = findChild(content, "shrinkToggle")
+            mouseClick(toggle)
+            compare(AppModel.defaults.shrink4K, !before)
+            compare(toggle.checked, !before)
+            verify(toggle.label.plain)
+            verify(findChild(content, "shrinkLabel").plain)
+        }
+
+        // Choosing a look writes the app model's look.
+        function test_theme() {
+            const content = make(ThemeKind.Minimal)
+            findChild(content, "themeChoices").chosen(ThemeKind.Funky)
+            compare(AppModel.theme, ThemeKind.Funky)
+            AppModel.setTheme(ThemeKind.Minimal)
+        }
+
+        // The three links, in order, each opening its own page.
+        function test_links() {
+            const content = make(ThemeKind.Minimal)
+            const row = findChild(content, "links")
+            const texts = []
+            for (let i = 0; i < row.children.length; ++i)
+                if (row.children[i].text !== undefined)
+                    texts.push(row.children[i])
+            compare(texts.map(t => t.text), ["Website", "Privacy policy", "Support"])
+            texts.forEach(t => mouseClick(t))
+            compare(links.count, 3)
+            compare([links.signalArguments[0][0], links.signalArguments[1][0], links.signalArguments[2][0]], [0, 1, 2])
+        }
+    }
+}
