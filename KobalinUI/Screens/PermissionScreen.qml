@@ -23,8 +23,7 @@ Item {
     function activate() {
         if (root.refused) {
             root.settingsRequested()
-            if (typeof SystemLinks !== "undefined")
-                SystemLinks.openSettings()
+            SystemLinks.openSettings()
         } else {
             root.continueRequested()
         }

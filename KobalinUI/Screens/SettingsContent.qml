@@ -11,12 +11,12 @@ ColumnLayout {
     property appTheme theme: Theme.current
     readonly property string version: Qt.application.version !== "" ? Qt.application.version : "1.1.0"
     readonly property var links: [
-        { title: qsTr("Website"), page: 0 },
-        { title: qsTr("Privacy policy"), page: 1 },
-        { title: qsTr("Support"), page: 2 },
+        { title: qsTr("Website"), page: SystemLinks.Website },
+        { title: qsTr("Privacy policy"), page: SystemLinks.PrivacyPolicy },
+        { title: qsTr("Support"), page: SystemLinks.Support },
     ]
 
-    // Emitted with the page's index in `links` as a link opens it.
+    // Emitted with the SystemLinks page as a link opens it.
     signal linkOpened(int page)
 
     function heatDetail(heat) {
@@ -37,8 +37,7 @@ ColumnLayout {
 
     function openLink(page) {
         root.linkOpened(page)
-        if (typeof SystemLinks !== "undefined")
-            SystemLinks.openWebPage(page)
+        SystemLinks.openWebPage(page)
     }
 
     spacing: 0
