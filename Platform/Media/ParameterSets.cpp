@@ -232,20 +232,20 @@ void readVui(BitReader &b, SequenceParameters &out)
     const bool fullRange = b.bits(1) != 0;
     ColourTags colour;
     if (b.bits(1)) { // colour_description_present_flag
-        colour.primaries = static_cast<AVColorPrimaries>(b.bits(8));
-        colour.transfer = static_cast<AVColorTransferCharacteristic>(b.bits(8));
-        colour.matrix = static_cast<AVColorSpace>(b.bits(8));
+        const auto primaries = static_cast<int>(b.bits(8));
+        const auto transfer = static_cast<int>(b.bits(8));
+        const auto matrix = static_cast<int>(b.bits(8));
+        // Values past FFmpeg's tables are reserved and mean nothing; they never become enum values.
+        if (primaries < AVCOL_PRI_NB && av_color_primaries_name(static_cast<AVColorPrimaries>(primaries)))
+            colour.primaries = static_cast<AVColorPrimaries>(primaries);
+        if (transfer < AVCOL_TRC_NB && av_color_transfer_name(static_cast<AVColorTransferCharacteristic>(transfer)))
+            colour.transfer = static_cast<AVColorTransferCharacteristic>(transfer);
+        if (matrix < AVCOL_SPC_NB && av_color_space_name(static_cast<AVColorSpace>(matrix)))
+            colour.matrix = static_cast<AVColorSpace>(matrix);
     }
     if (!b.ok())
         return;
     colour.range = fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
-    // Reserved values mean nothing.
-    if (!av_color_primaries_name(colour.primaries))
-        colour.primaries = AVCOL_PRI_UNSPECIFIED;
-    if (!av_color_transfer_name(colour.transfer))
-        colour.transfer = AVCOL_TRC_UNSPECIFIED;
-    if (!av_color_space_name(colour.matrix))
-        colour.matrix = AVCOL_SPC_UNSPECIFIED;
     out.colour = colour;
 }
 
