@@ -1,5 +1,7 @@
 #include "Theme/AppearanceWatcher.h"
 
+#include "Desktop/Portal.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -12,8 +14,6 @@ namespace kbl {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
@@ -86,7 +86,7 @@ void AppearanceWatcher::watchPortal()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), QStringLiteral("ssv"),
+    bus.connect(desktop::portal::service, desktop::portal::path, settingsInterface, QStringLiteral("SettingChanged"), QStringLiteral("ssv"),
                 this, SLOT(onSettingChanged(QDBusMessage)));
     readPortal(appearanceNamespace, colorSchemeKey);
     readPortal(gnomeInterfaceNamespace, enableAnimationsKey);
@@ -94,7 +94,7 @@ void AppearanceWatcher::watchPortal()
 
 void AppearanceWatcher::readPortal(const QString &ns, const QString &key)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
+    QDBusMessage call = QDBusMessage::createMethodCall(desktop::portal::service, desktop::portal::path, settingsInterface,
                                                        QStringLiteral("Read"));
     call << ns << key;
     auto *pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 3000), this);

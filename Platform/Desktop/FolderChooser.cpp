@@ -19,7 +19,7 @@ QString requestPath(const QDBusConnection &bus, const QString &token)
 {
     QString sender = bus.baseService().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    return portal::path + QStringLiteral("/request/%1/%2").arg(sender, token);
 }
 
 } // namespace
