@@ -65,6 +65,12 @@ std::optional<QImage> render(GalleryCase &galleryCase, ThemeKind look, Appearanc
     while (!window.isExposed() && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents();
+    if (galleryCase.settle > 0) {
+        QElapsedTimer running;
+        running.start();
+        while (running.elapsed() < galleryCase.settle)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     QImage image = window.grabWindow();
     if (image.isNull()) {
         *error = QStringLiteral("the window could not be grabbed");

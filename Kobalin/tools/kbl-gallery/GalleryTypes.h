@@ -33,12 +33,15 @@ class GalleryCase : public QObject {
     Q_PROPERTY(int width MEMBER width FINAL)
     Q_PROPERTY(int height MEMBER height FINAL)
     Q_PROPERTY(QQmlComponent *content MEMBER content FINAL)
+    // Milliseconds the case's animations run before it is grabbed (0: at once).
+    Q_PROPERTY(int settle MEMBER settle FINAL)
 public:
     using QObject::QObject;
 
     QString name;
     int width = 200;
     int height = 100;
+    int settle = 0;
     QQmlComponent *content = nullptr;
 };
 
