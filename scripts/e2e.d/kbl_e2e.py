@@ -64,6 +64,8 @@ class Dump:
         self.route, self.phase, self.scan, found = first.groups()
         self.found = int(found)
         self.worth = int(second.group(1))
+        self.compact = int(second.group(2))
+        self.freeable = second.group(3)
         self.items = parse_entries(third.group(2))
 
     def names(self):
