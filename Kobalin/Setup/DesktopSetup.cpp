@@ -13,6 +13,9 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <climits>
+
 namespace kbl::shell {
 
 namespace {
@@ -107,6 +110,16 @@ DesktopSetup::DesktopSetup(const LaunchArguments &arguments, Services services, 
         if (self)
             self->notifyFinished();
     };
+    // The home screen's limited-access line shows the model's count of the photo-library videos
+    // the application may see: counted afresh as that line comes up and after every scan.
+    if (!demo()) {
+        const auto countVisible = [this] {
+            if (m_model->access() == LibraryAccess::limited)
+                m_model->setVisibleVideoCount(int(std::clamp<qint64>(visibleVideoCount(), 0, INT_MAX)));
+        };
+        connect(m_model.get(), &AppModel::accessChanged, this, countVisible);
+        connect(m_model.get(), &AppModel::scanStateChanged, this, countVisible);
+    }
     connect(m_notifier, &desktop::Notifier::activated, this, [this] {
         m_model->setRoute(AppModel::Route::Done);
         Q_EMIT showWindowRequested();

@@ -1,0 +1,57 @@
+// The count of the home screen's limited-access line: the composition root keeps the model's
+// figure to what the photo library lets the application see.
+
+#include "../fixtures/MediaFixtures.h"
+#include "ShellRig.h"
+
+#include <QCoro/QCoroTask>
+#include <gtest/gtest.h>
+
+using namespace kbl;
+using namespace kbl::testing;
+
+namespace {
+
+// Adds a video through the library's owner; answers its identifier.
+QString addVideo(photos::PhotoStore &owner, const QString &clip)
+{
+    QString id;
+    const auto error = QCoro::waitFor(owner.performChanges([&](photos::ChangeRequests &changes) {
+        photos::AssetCreationRequest &request = changes.creationRequestForAsset();
+        photos::ResourceOptions options;
+        options.originalFilename = QStringLiteral("clip.mov");
+        EXPECT_TRUE(request.addResource(photos::ResourceType::video, clip, options));
+        id = request.placeholderForCreatedAsset().value_or(QString());
+    }));
+    EXPECT_FALSE(error);
+    return id;
+}
+
+} // namespace
+
+TEST(ShellVisibleCount, TheLimitedAccessLineCountsWhatTheLibraryLetsUsSee)
+{
+    ShellRig rig;
+    const QString clip = rig.home.path(QStringLiteral("clip.mp4"));
+    ASSERT_FALSE(fixtures::makeClip(clip, fixtures::ClipSpec()));
+    photos::PhotoStore owner(rig.home.path(QStringLiteral("Photos.kblphotos")),
+                             photos::PhotoStore::Options{photos::Client::owner, {}});
+    const QString first = addVideo(owner, clip);
+    const QString second = addVideo(owner, clip);
+    addVideo(owner, clip);
+    ASSERT_TRUE(owner.setAuthorization(photos::AuthorizationStatus::limited, {first}));
+
+    rig.make({QStringLiteral("-KBLSkipIntro")});
+    rig.launch();
+    EXPECT_EQ(rig.model().visibleVideoCount(), 0); // full access: the line does not show
+
+    // The line comes up: counted as it does.
+    rig.model().setAccess(LibraryAccess::limited);
+    EXPECT_EQ(rig.model().visibleVideoCount(), 1);
+
+    // The selection grew: the next scan counts again.
+    ASSERT_TRUE(owner.setAuthorization(photos::AuthorizationStatus::limited, {first, second}));
+    rig.model().requestScan();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.model().scanState() == AppModel::ScanState::Done; }));
+    EXPECT_EQ(rig.model().visibleVideoCount(), 2);
+}
