@@ -85,9 +85,12 @@ Item {
             // The felt of the funky look is oat under its texture.
             const tolerance = data.kind === ThemeKind.Funky ? 0.03 : 0.01
             sameColour(colourAt(200, 680), data.left, "left", tolerance)
-            sameColour(colourAt(900, 680), data.right, "right", tolerance)
-            if (data.kind === ThemeKind.Funky) // one felt across the window, no second pane
-                sameColour(colourAt(900, 680), colourAt(200, 680), "right against left", 0.015)
+            // On home and pick the right pane shows between the pick screen's sort menu and list.
+            const columns = data.route === AppModel.Route.Home || data.route === AppModel.Route.Pick
+            const right = columns ? colourAt(960, 150) : colourAt(900, 680)
+            sameColour(right, data.right, "right", tolerance)
+            if (data.kind === ThemeKind.Funky && !columns) // one felt across the window, no second pane
+                sameColour(right, colourAt(200, 680), "right against left", 0.015)
             // The strip ends at 428 points.
             if (data.left !== data.right) {
                 sameColour(grabImage(stage).pixel(427, 700), data.left, "last point of the left column")
