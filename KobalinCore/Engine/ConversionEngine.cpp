@@ -129,6 +129,14 @@ void ConversionEngine::setLastClearError(std::optional<QString> error)
     Q_EMIT lastClearErrorChanged();
 }
 
+void ConversionEngine::setClearing(bool clearing)
+{
+    if (m_clearing == clearing)
+        return;
+    m_clearing = clearing;
+    Q_EMIT clearingChanged();
+}
+
 // ---- Derived ---------------------------------------------------------------------------------
 
 QList<QueueItem> ConversionEngine::items() const
@@ -677,7 +685,7 @@ QCoro::Task<qsizetype> ConversionEngine::clearOriginals()
         co_return 0;
     const QUuid batchID = m_batch->batchID;
     const OriginalsChoice choice = m_batch->settings.originals;
-    m_clearing = true;
+    setClearing(true);
     setLastClearError(std::nullopt);
 
     QList<std::pair<MediaLibrary *, QList<QueueItem>>> groups;
@@ -704,7 +712,7 @@ QCoro::Task<qsizetype> ConversionEngine::clearOriginals()
             setLastClearError(result.error().errorDescription());
         }
     }
-    m_clearing = false;
+    setClearing(false);
 
     // Results belong to the batch they were asked for; a batch closed or replaced meanwhile
     // is left alone.

@@ -63,6 +63,8 @@ public:
     double currentProgress() const { return m_currentProgress; }
     const DeviceConditions &conditions() const { return m_conditions; }
     const std::optional<QString> &lastClearError() const { return m_lastClearError; }
+    // A clearOriginals() is in flight.
+    bool isClearing() const { return m_clearing; }
 
     // ---- Settings the shell makes ----
     double clockScale = 1;
@@ -112,6 +114,7 @@ Q_SIGNALS:
     void currentProgressChanged();
     void conditionsChanged();
     void lastClearErrorChanged();
+    void clearingChanged();
 
 private:
     void setBatch(std::optional<QueueFile> batch);
@@ -122,6 +125,7 @@ private:
     void setCurrentProgress(double progress);
     void setConditions(const DeviceConditions &conditions);
     void setLastClearError(std::optional<QString> error);
+    void setClearing(bool clearing);
 
     void startLoop();
     QCoro::Task<> runLoop(std::shared_ptr<TaskToken> token);

@@ -1,5 +1,6 @@
 #include "SystemLinks.h"
 
+#include "Photos/PhotoStore.h"
 #include "Trash/Trash.h"
 
 #include <QDesktopServices>
@@ -58,6 +59,8 @@ void SystemLinks::openTrash()
     if (!open(QUrl(QStringLiteral("trash:///"))))
         open(QUrl::fromLocalFile(trash::homeTrash() + QLatin1String("/files")));
 }
+
+void SystemLinks::openPhotos() { open(QUrl::fromLocalFile(photos::PhotoStore::defaultLocation())); }
 
 void SystemLinks::openWebPage(WebPage page) { open(webPageUrl(page)); }
 

@@ -45,6 +45,8 @@ public:
     Q_INVOKABLE static void openSettings();
     // The desktop's Trash ("trash:///"); when nothing opens that, the home Trash's folder itself.
     Q_INVOKABLE static void openTrash();
+    // The photo library's own folder, where its recently deleted videos are kept.
+    Q_INVOKABLE static void openPhotos();
     Q_INVOKABLE static void openWebPage(kbl::SystemLinks::WebPage page);
 
     static SystemLinks *create(QQmlEngine *, QJSEngine *);

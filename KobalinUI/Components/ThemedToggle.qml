@@ -16,6 +16,11 @@ FocusScope {
     property appTheme theme: Theme.current
     property string text
     property bool checked: false
+    // The minimal label's text style; the funky look shows `feltLabel` when given, else its own.
+    property real labelSize: 15
+    property int labelWeight: ThemeWeight.Regular
+    property bool labelPlain: false
+    property Item feltLabel: null
     // The built switch row.
     readonly property Item button: body.item
 
@@ -46,6 +51,15 @@ FocusScope {
             theme: root.theme
             text: root.text
             checked: root.checked
+            Component.onCompleted: {
+                if (!root.feltLabel || label === root.feltLabel)
+                    return
+                const own = label
+                label = root.feltLabel
+                root.feltLabel.visible = true
+                if (own)
+                    own.visible = false
+            }
         }
     }
 
@@ -81,7 +95,9 @@ FocusScope {
                     Layout.maximumWidth: implicitWidth
                     theme: root.theme
                     text: root.text
-                    size: 15
+                    size: root.labelSize
+                    weight: root.labelWeight
+                    plain: root.labelPlain
                     wrapMode: RunText.WordWrap
                     color: root.theme.mini.ink
                     Accessible.ignored: true

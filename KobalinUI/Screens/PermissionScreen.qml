@@ -85,6 +85,7 @@ Item {
                     weight: ThemeWeight.Regular
                     textStyle: TextStyle.Body
                     muted: true
+                    lineSpacing: 3
                     wrapMode: Text.WordWrap
                 }
             }

@@ -102,45 +102,32 @@ ColumnLayout {
 
     ThemedDivider { theme: root.theme; Layout.topMargin: 8; Layout.bottomMargin: 8 }
 
-    // The shrink toggle: the felt toggle in the funky look; the minimal look shows its label.
-    Item {
-        objectName: "shrinkRow"
+    // The shrink toggle; its label keeps "4K" and "1080p" in the label's own font.
+    ThemedToggle {
+        id: shrinkToggle
+        objectName: "shrinkToggle"
         Layout.fillWidth: true
         Layout.minimumHeight: 50
-        implicitHeight: Math.max(50, shrinkLabel.implicitHeight)
-        TT {
-            id: shrinkLabel
+        theme: root.theme
+        text: "Shrink 4K to 1080p by default"
+        labelSize: 16
+        labelWeight: ThemeWeight.Medium
+        labelPlain: true
+        feltLabel: TT {
             objectName: "shrinkLabel"
-            visible: !root.theme.isFunky
-            anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - 60
             theme: root.theme
             text: "Shrink 4K to 1080p by default"
             size: 16
-            weight: root.theme.isFunky ? ThemeWeight.Semibold : ThemeWeight.Medium
+            weight: ThemeWeight.Semibold
             textStyle: TextStyle.Body
             plain: true
             wrapMode: Text.WordWrap
+            Accessible.ignored: true
         }
-        FeltToggle {
-            id: feltToggle
-            objectName: "shrinkToggle"
-            visible: root.theme.isFunky
-            anchors.fill: parent
-            theme: root.theme
-            text: "Shrink 4K to 1080p by default"
-            label: TT {
-                theme: root.theme
-                text: "Shrink 4K to 1080p by default"
-                size: 16
-                weight: ThemeWeight.Semibold
-                textStyle: TextStyle.Body
-                plain: true
-                wrapMode: Text.WordWrap
-                Accessible.ignored: true
-            }
-            checked: AppModel.defaults.shrink4K
-            onToggled: root.setDefault("shrink4K", checked)
+        checked: AppModel.defaults.shrink4K
+        onToggled: {
+            root.setDefault("shrink4K", checked)
+            checked = Qt.binding(() => AppModel.defaults.shrink4K)
         }
     }
 

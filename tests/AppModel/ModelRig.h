@@ -4,6 +4,7 @@
 // the test completes, an in-memory settings store and virtual time.
 
 #include "../support/FakeLibrary.h"
+#include "../support/ParkedHandle.h"
 #include "../support/VirtualClock.h"
 #include "AppModel/AppModel.h"
 #include "Demo/DemoProcessor.h"
@@ -30,15 +31,8 @@ public:
     {
         floors.append(minimumBytes);
         report = std::move(found);
-        if (gated) {
-            struct Gate {
-                ScanLibrary *library;
-                bool await_ready() const noexcept { return false; }
-                void await_suspend(std::coroutine_handle<> handle) { library->m_waiting = handle; }
-                void await_resume() const noexcept {}
-            };
-            co_await Gate{this};
-        }
+        if (gated)
+            co_await ParkIn{&m_waiting};
         auto answer = result; // QCoro 0.8 moves from a named non-const lvalue given to co_return
         co_return answer;
     }

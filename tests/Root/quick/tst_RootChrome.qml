@@ -72,10 +72,12 @@ Item {
                 { tag: "minimal home", kind: ThemeKind.Minimal, route: AppModel.Route.Home, left: "#e7efe4", right: "#f4eee3" },
                 { tag: "minimal pick", kind: ThemeKind.Minimal, route: AppModel.Route.Pick, left: "#e7efe4", right: "#f4eee3" },
                 { tag: "minimal permission", kind: ThemeKind.Minimal, route: AppModel.Route.Permission, left: "#e7efe4", right: "#e7efe4" },
-                { tag: "minimal converting", kind: ThemeKind.Minimal, route: AppModel.Route.Converting, left: "#e4edf4", right: "#e4edf4" },
-                { tag: "minimal done", kind: ThemeKind.Minimal, route: AppModel.Route.Done, left: "#f6e8e7", right: "#f6e8e7" },
+                // Above the footnote and the actions at the foot of these screens.
+                { tag: "minimal converting", kind: ThemeKind.Minimal, route: AppModel.Route.Converting, left: "#e4edf4", right: "#e4edf4", y: 560 },
+                { tag: "minimal done", kind: ThemeKind.Minimal, route: AppModel.Route.Done, left: "#f6e8e7", right: "#f6e8e7", y: 560 },
                 { tag: "funky home", kind: ThemeKind.Funky, route: AppModel.Route.Home, left: "#f4ecdc", right: "#f4ecdc" },
-                { tag: "funky converting", kind: ThemeKind.Funky, route: AppModel.Route.Converting, left: "#f4ecdc", right: "#f4ecdc" },
+                { tag: "funky converting", kind: ThemeKind.Funky, route: AppModel.Route.Converting, left: "#f4ecdc", right: "#f4ecdc", y: 560 },
+                { tag: "funky done", kind: ThemeKind.Funky, route: AppModel.Route.Done, left: "#f4ecdc", right: "#f4ecdc", y: 560 },
             ]
         }
         function test_tints(data) {
@@ -84,13 +86,14 @@ Item {
             settle()
             // The felt of the funky look is oat under its texture.
             const tolerance = data.kind === ThemeKind.Funky ? 0.03 : 0.01
-            sameColour(colourAt(200, 680), data.left, "left", tolerance)
+            const y = data.y || 680
+            sameColour(colourAt(200, y), data.left, "left", tolerance)
             // On home and pick the right pane shows between the pick screen's sort menu and list.
             const columns = data.route === AppModel.Route.Home || data.route === AppModel.Route.Pick
-            const right = columns ? colourAt(960, 150) : colourAt(900, 680)
+            const right = columns ? colourAt(960, 150) : colourAt(900, y)
             sameColour(right, data.right, "right", tolerance)
             if (data.kind === ThemeKind.Funky && !columns) // one felt across the window, no second pane
-                sameColour(right, colourAt(200, 680), "right against left", 0.015)
+                sameColour(right, colourAt(200, y), "right against left", 0.015)
             // The strip ends at 428 points.
             if (data.left !== data.right) {
                 sameColour(grabImage(stage).pixel(427, 700), data.left, "last point of the left column")
@@ -185,6 +188,10 @@ Item {
             AppModel.whyItem = AppModel.batchItems[0].id
             tryVerify(() => why.visible, 2000)
             compare(why.width, 420)
+            // The sheet explains the item it was opened for.
+            const whyTitle = findChild(why.contentItem, "title")
+            verify(whyTitle)
+            compare(whyTitle.text, AppModel.batchItems[0].title)
             AppModel.whyItem = null
 
             AppModel.route = AppModel.Route.Home // leaving the done screen closes the question

@@ -75,16 +75,29 @@ Item {
             compare(findChild(content, "qualityChoices").current, "smallest")
         }
 
-        // The funky toggle flips the default; its label keeps 4K and 1080p in the label's font.
-        function test_shrinkToggle() {
-            const content = make(ThemeKind.Funky)
+        function test_shrinkToggle_data() {
+            return [
+                { tag: "funky", kind: ThemeKind.Funky, size: 16, weight: ThemeWeight.Semibold },
+                { tag: "minimal", kind: ThemeKind.Minimal, size: 16, weight: ThemeWeight.Medium },
+            ]
+        }
+
+        // The toggle flips the default in both looks; its label keeps 4K and 1080p in the label's font.
+        function test_shrinkToggle(data) {
+            const content = make(data.kind)
             const before = AppModel.defaults.shrink4K
             const toggle = findChild(content, "shrinkToggle")
+            verify(toggle.height >= 50)
+            const label = data.kind === ThemeKind.Funky ? toggle.button.label : findChild(toggle.button, "label")
+            verify(label.visible)
+            verify(label.plain)
+            compare(label.size, data.size)
+            compare(label.weight, data.weight)
             mouseClick(toggle)
             compare(AppModel.defaults.shrink4K, !before)
             compare(toggle.checked, !before)
-            verify(toggle.label.plain)
-            verify(findChild(content, "shrinkLabel").plain)
+            mouseClick(toggle)
+            compare(AppModel.defaults.shrink4K, before)
         }
 
         // Choosing a look writes the app model's look.
