@@ -323,7 +323,8 @@ void ConversionEngine::restore()
 void ConversionEngine::start(const QList<VideoItem> &videos, const ConversionSettings &settings,
                              const QHash<QString, qint64> &estimates)
 {
-    if (isActive())
+    // A loop that has not made its first pass yet shows no phase, but its batch is running.
+    if (isActive() || m_loopTask)
         return;
     removeAllWorkFiles();
     m_spaceBlock.reset();

@@ -128,6 +128,36 @@ TEST(ConversionEngine, TheLoopsFirstPassComesAfterTheCommand)
         EXPECT_EQ(rig.saved()->items[0].state, ItemState::converting);
     }
 
+    // A start before the first pass (a double click, two commands in one go) changes nothing:
+    // the batch that is about to run keeps its videos, its identity and its work files.
+    const struct {
+        const char *what;
+        std::function<void(EngineRig &)> first;
+    } pending[] = {
+        {"start", [](EngineRig &rig) { rig.engine.start(videos(1), settings(), {}); }},
+        {"restore",
+         [](EngineRig &rig) {
+             rig.store.save(savedBatch({itemIn(ItemState::waiting, QStringLiteral("/v/clip0.mov"))}));
+             rig.engine.restore();
+         }},
+    };
+    for (const auto &c : pending) {
+        SCOPED_TRACE(c.what);
+        EngineRig rig;
+        c.first(rig);
+        const QUuid batchID = rig.engine.batch()->batchID;
+        const int workFileRemovals = rig.files.removeWorkFilesCalls;
+        rig.engine.start(videos(3), settings(SpeedMode::gentle), {});
+        EXPECT_EQ(rig.engine.batch()->batchID, batchID);
+        EXPECT_EQ(rig.engine.total(), 1);
+        EXPECT_EQ(rig.engine.batch()->settings, settings());
+        EXPECT_EQ(rig.files.removeWorkFilesCalls, workFileRemovals);
+        EXPECT_EQ(rig.saved()->batchID, batchID);
+        rig.clock.advance(11);
+        EXPECT_EQ(rig.engine.phase(), Phase::finished());
+        EXPECT_EQ(rig.processor.calls, 1);
+    }
+
     // A batch closed before its first pass never runs.
     EngineRig rig;
     rig.engine.start(videos(1), settings(), {});
