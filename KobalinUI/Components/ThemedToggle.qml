@@ -7,7 +7,8 @@ import Kobalin.UI
 // the felt toggle. Minimal: a flat 50 × 30 capsule, soft when off and accent when on, whose knob
 // slides across on a 0.28 s spring whatever the reduce-motion setting. A click anywhere on the row
 // flips it and plays one selection haptic. Announced by its label, "On" or "Off", as a toggle.
-// The caller hands it the look.
+// The caller hands it the look. label, when given, is shown in place of the text (which still
+// names the toggle for screen readers); it is given the width left of the switch.
 //
 //   ThemedToggle { theme: Theme.current; text: "Keep originals"; checked: keep; onToggled: keep = checked }
 FocusScope {
@@ -21,6 +22,8 @@ FocusScope {
     property int labelWeight: ThemeWeight.Regular
     property bool labelPlain: false
     property Item feltLabel: null
+    // Shown in both looks in place of the text and of feltLabel, when given.
+    property Item label: null
     // The built switch row.
     readonly property Item button: body.item
 
@@ -51,8 +54,12 @@ FocusScope {
             theme: root.theme
             text: root.text
             checked: root.checked
+            Binding on label {
+                when: root.label !== null
+                value: root.label
+            }
             Component.onCompleted: {
-                if (!root.feltLabel || label === root.feltLabel)
+                if (root.label || !root.feltLabel || label === root.feltLabel)
                     return
                 const own = label
                 label = root.feltLabel
@@ -89,18 +96,42 @@ FocusScope {
 
             contentItem: RowLayout {
                 spacing: 12
-                TT {
-                    objectName: "label"
+                Item {
+                    id: labelHolder
+                    readonly property Item shown: root.label ? root.label : textLabel
                     Layout.fillWidth: true
                     Layout.maximumWidth: implicitWidth
-                    theme: root.theme
-                    text: root.text
-                    size: root.labelSize
-                    weight: root.labelWeight
-                    plain: root.labelPlain
-                    wrapMode: RunText.WordWrap
-                    color: root.theme.mini.ink
-                    Accessible.ignored: true
+                    implicitWidth: shown.implicitWidth
+                    implicitHeight: shown.implicitHeight
+                    TT {
+                        id: textLabel
+                        objectName: "label"
+                        visible: !root.label
+                        width: parent.width
+                        anchors.verticalCenter: parent.verticalCenter
+                        theme: root.theme
+                        text: root.text
+                        size: root.labelSize
+                        weight: root.labelWeight
+                        plain: root.labelPlain
+                        wrapMode: RunText.WordWrap
+                        color: root.theme.mini.ink
+                        Accessible.ignored: true
+                    }
+                    function adopt() {
+                        if (!root.label)
+                            return
+                        root.label.anchors.fill = undefined
+                        root.label.parent = labelHolder
+                        root.label.x = 0
+                        root.label.y = 0
+                        root.label.width = Qt.binding(() => labelHolder.width)
+                    }
+                    Component.onCompleted: adopt()
+                    Connections {
+                        target: root
+                        function onLabelChanged() { labelHolder.adopt() }
+                    }
                 }
                 Item {
                     Layout.fillWidth: true
