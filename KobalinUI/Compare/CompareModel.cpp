@@ -150,6 +150,31 @@ MediaTimeRange CompareModel::stretch(double videoSeconds)
     return {std::round(start * 600) / 600, clip};
 }
 
+QList<Quality> CompareModel::sampleOrder(Quality first)
+{
+    QList<Quality> order{first};
+    for (Quality q : Quality::allCases)
+        if (q != first)
+            order.append(q);
+    return order;
+}
+
+ConversionJob CompareModel::sampleJob(const QString &source, const VideoFacts &facts, const ConversionSettings &settings,
+                                      Quality quality, const QString &folder)
+{
+    ConversionJob job;
+    job.source = source;
+    job.output = folder + QLatin1Char('/') + quality.rawValue() + QLatin1String(".mp4");
+    job.fileType = FileType::mpeg4;
+    job.facts = facts;
+    job.settings = settings;
+    job.settings.quality = quality;
+    job.settings.shrink4K = false;
+    job.timeRange = stretch(facts.duration);
+    job.realTimePacing = false;
+    return job;
+}
+
 QCoro::Task<> CompareModel::load(VideoItem item, AppModel *model, ConversionSettings settings)
 {
     const std::shared_ptr<Run> run = m_run;
@@ -224,22 +249,8 @@ QCoro::Task<> CompareModel::makeSamples(std::shared_ptr<Run> run, QPointer<Compa
         co_return;
     }
 
-    QList<Quality> order{self->m_quality};
-    for (Quality q : Quality::allCases)
-        if (q != self->m_quality)
-            order.append(q);
-
-    for (Quality q : order) {
-        ConversionJob job;
-        job.source = source;
-        job.output = run->workDir + QLatin1Char('/') + q.rawValue() + QLatin1String(".mp4");
-        job.fileType = FileType::mpeg4;
-        job.facts = facts;
-        job.settings = settings;
-        job.settings.quality = q;
-        job.settings.shrink4K = false;
-        job.timeRange = range;
-        job.realTimePacing = false;
+    for (Quality q : sampleOrder(self->m_quality)) {
+        ConversionJob job = sampleJob(source, facts, settings, q, run->workDir);
         const QString output = job.output;
 
         run->converter = std::make_shared<HEVCConverter>(std::move(job));

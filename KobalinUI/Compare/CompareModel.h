@@ -91,6 +91,12 @@ public:
     static qint64 estimate(qint64 sampleBytes, double clipSeconds, double videoSeconds);
     // Where the stretch starts and how long it is, for a video of `videoSeconds`.
     static MediaTimeRange stretch(double videoSeconds);
+    // The qualities in the order their samples are made: `first`, then the others in case order.
+    static QList<Quality> sampleOrder(Quality first);
+    // The conversion of one sample: the stretch of the video, at `quality`, never shrunk nor
+    // paced, into "<quality>.mp4" in `folder`.
+    static ConversionJob sampleJob(const QString &source, const VideoFacts &facts, const ConversionSettings &settings,
+                                   Quality quality, const QString &folder);
 
 Q_SIGNALS:
     void clipsChanged();

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Kobalin.UI
 
 // The original and the sample of the chosen quality one over the other, split by a line the
@@ -9,7 +9,8 @@ import Kobalin.UI
 ColumnLayout {
     id: root
 
-    property var item
+    // The video compared; the samples start once it is set.
+    property var item: null
     property bool fromSheet: false
     property appTheme theme: Theme.current
 
@@ -23,62 +24,98 @@ ColumnLayout {
     property real scrub: 0
     property bool playing: true
     property bool scrubbing: false
+    // Both pictures have their movies.
+    property bool started: false
     readonly property var zoomLevels: [1, 2, 4]
     readonly property bool hasSample: compare.clips[compare.quality] !== undefined
     readonly property bool playable: hasSample && compare.original !== ""
     readonly property real clipLength: compare.clipSeconds
     readonly property real offset: compare.clipOffset[compare.quality] !== undefined ? compare.clipOffset[compare.quality] : 0
     readonly property color ink: theme.isFunky ? theme.felt.ink : theme.mini.ink
-    readonly property color knobFill: theme.isFunky ? theme.felt.cream : (theme.dark ? "#151C17" : "#F1EEE8")
+    readonly property color tagFill: theme.isFunky ? theme.felt.cream : theme.mini.bg(Tint.Plain)
 
     spacing: 0
 
-    CompareModel { id: compare }
+    CompareModel { id: compare; objectName: "compareModel" }
 
-    // A smaller zoom leaves less room to pan: keep the pictures over the whole area.
-    onZoomChanged: {
-        pan = compare.clampedPan(pan, Qt.size(area.width, area.height), zoom)
-        panStart = compare.clampedPan(panStart, Qt.size(area.width, area.height), zoom)
+    // ---- Start and end
+    property bool begun: false
+    function begin() {
+        if (begun || !item)
+            return
+        begun = true
+        compare.begin(item, fromSheet, AppModel)
+    }
+    // The loader hands over the video and fromSheet after the screen is made.
+    onItemChanged: Qt.callLater(begin)
+    Component.onCompleted: Qt.callLater(begin)
+    Component.onDestruction: compare.cleanup()
+    Connections {
+        target: compare
+        function onClipsChanged() {
+            if (!root.started)
+                root.play(true)
+        }
+        function onFinished() { root.play(true) }
     }
 
-    // The one clock both pictures follow; the original's time leads.
-    property real lastTick: 0
+    // ---- Playback: one clock both pictures follow; the scrubber shows it every 0.05 s.
+    PlaybackClock {
+        id: clock
+        length: root.clipLength
+        running: root.started && root.playing && !root.scrubbing
+    }
     Timer {
         id: ticker
         interval: 50
         repeat: true
-        running: root.playable
+        running: root.started
         onTriggered: {
-            const now = Date.now()
-            const elapsed = root.lastTick > 0 ? (now - root.lastTick) / 1000 : 0
-            root.lastTick = now
             if (!root.playing || root.scrubbing)
                 return
-            const t = root.scrub + elapsed
-            if (t >= root.clipLength || t < -0.5)
+            const t = clock.position
+            if (t >= root.clipLength || t < -0.5) {
                 root.scrub = 0
-            else
+                root.seek(0)
+            } else {
                 root.scrub = Math.max(t, 0)
+            }
         }
     }
 
     function play(reset) {
         if (!playable)
             return
+        started = true
         if (reset)
             scrub = 0
-        lastTick = 0
+        seek(scrub)
     }
+    function seek(x) { clock.position = x }
+    function pause() { playing = false }
 
-    Component.onCompleted: {
-        if (item)
-            compare.begin(item, fromSheet, AppModel)
+    // ---- Zoom
+    // A smaller zoom leaves less room to pan: keep the pictures over the whole area.
+    onZoomChanged: {
+        pan = compare.clampedPan(pan, Qt.size(area.width, area.height), zoom)
+        panStart = compare.clampedPan(panStart, Qt.size(area.width, area.height), zoom)
     }
-    Component.onDestruction: compare.cleanup()
-    Connections {
-        target: compare
-        function onClipsChanged() { root.play(true) }
-        function onFinished() { root.play(true) }
+    NumberAnimation {
+        id: zoomTo
+        target: root
+        property: "zoom"
+        readonly property motionAnimation motion: Motion.pick(Motion.felt, Theme.reduceMotion)
+        duration: motion.milliseconds
+        easing: motion.easing
+    }
+    function zoomAnimated(level) {
+        zoomTo.stop()
+        zoomTo.to = level
+        zoomTo.start()
+        if (level === 1) {
+            pan = Qt.size(0, 0)
+            panStart = Qt.size(0, 0)
+        }
     }
 
     TopBar {
@@ -91,51 +128,67 @@ ColumnLayout {
     }
 
     TT {
+        objectName: "subtitle"
         Layout.fillWidth: true
         theme: root.theme
-        plain: true
         muted: true
         size: 14
         text: root.item ? compare.subtitle(root.item) : ""
     }
 
     // ---- Video area
-    Rectangle {
+    Item {
         id: area
         objectName: "compareVideo"
         Layout.fillWidth: true
         Layout.topMargin: 10
         Layout.preferredHeight: Math.max(220, width * 9 / 16)
-        radius: root.theme.isFunky ? 14 : 16
-        color: "black"
-        clip: true
+        readonly property real radius: root.theme.isFunky ? 14 : 16
 
+        RoundedFill {
+            id: areaShape
+            anchors.fill: parent
+            radius: area.radius
+            color: "black"
+        }
+
+        // The pictures, clipped to the rounded area.
         Item {
-            id: content
-            width: area.width
-            height: area.height
-            transform: [
-                Scale { origin.x: area.width / 2; origin.y: area.height / 2; xScale: root.zoom; yScale: root.zoom },
-                Translate { x: root.pan.width; y: root.pan.height }
-            ]
-            ClipView {
-                objectName: "originalView"
-                anchors.fill: parent
-                source: root.playable ? compare.original : ""
-                time: compare.start + root.scrub
-            }
+            anchors.fill: parent
+            clip: true
             Item {
-                width: parent.width * root.split
-                height: parent.height
-                clip: true
+                id: content
+                width: area.width
+                height: area.height
+                transform: [
+                    Scale { origin.x: area.width / 2; origin.y: area.height / 2; xScale: root.zoom; yScale: root.zoom },
+                    Translate { x: root.pan.width; y: root.pan.height }
+                ]
                 ClipView {
-                    objectName: "hevcView"
-                    width: content.width
-                    height: content.height
-                    source: root.playable ? compare.clips[compare.quality] : ""
-                    time: root.scrub + root.offset
+                    objectName: "originalView"
+                    anchors.fill: parent
+                    source: root.started ? compare.original : ""
+                    time: compare.start + clock.position
+                }
+                Item {
+                    width: parent.width * root.split
+                    height: parent.height
+                    clip: true
+                    ClipView {
+                        objectName: "hevcView"
+                        width: content.width
+                        height: content.height
+                        source: root.started && root.hasSample ? compare.clips[compare.quality] : ""
+                        time: clock.position + root.offset
+                    }
                 }
             }
+        }
+        // The rounded corners over the pictures, in the sheet's own ground.
+        CornerMask {
+            anchors.fill: parent
+            radius: area.radius
+            color: root.theme.isFunky ? root.theme.felt.oat : root.theme.mini.bg(Tint.Plain)
         }
 
         Column {
@@ -144,13 +197,17 @@ ColumnLayout {
             anchors.verticalCenterOffset: 46
             width: parent.width
             spacing: 10
-            BusyIndicator {
+            Spinner {
+                objectName: "waitingSpinner"
                 anchors.horizontalCenter: parent.horizontalCenter
+                width: 22
+                height: 22
                 visible: compare.error === ""
                 running: visible
-                palette.dark: "white"
+                color: "white"
             }
             Text {
+                objectName: "waitingText"
                 width: parent.width
                 leftPadding: 20
                 rightPadding: 20
@@ -167,18 +224,12 @@ ColumnLayout {
             target: null
             minimumScale: 1
             maximumScale: 4
-            property real startZoom: 1
             onActiveChanged: {
                 if (active)
                     return
-                const best = compare.snappedZoom(root.zoom)
-                root.zoom = best
-                if (best === 1) {
-                    root.pan = Qt.size(0, 0)
-                    root.panStart = Qt.size(0, 0)
-                }
+                root.zoomAnimated(compare.snappedZoom(root.zoom))
             }
-            onActiveScaleChanged: root.zoom = Math.min(4, Math.max(1, activeScale))
+            onActiveScaleChanged: if (active) root.zoom = Math.min(4, Math.max(1, activeScale))
         }
         DragHandler {
             target: null
@@ -205,23 +256,12 @@ ColumnLayout {
             Accessible.onIncreaseAction: root.split = Math.min(root.split + 0.1, 1)
             Accessible.onDecreaseAction: root.split = Math.max(root.split - 0.1, 0)
             Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 2; height: parent.height; color: "white" }
-            Rectangle {
+            SplitKnob {
+                objectName: "knob"
                 anchors.centerIn: parent
                 width: 40
                 height: 40
-                radius: 20
-                color: root.knobFill
-                SVGShape {
-                    anchors.centerIn: parent
-                    width: 20
-                    height: 18
-                    path: "M2 7 H14 M5 4 L2 7 L5 10 M22 15 H10 M19 12 L22 15 L19 18"
-                    viewBox: Qt.rect(0, 0, 24, 22)
-                    strokeColor: root.ink
-                    strokeWidth: 2
-                    capStyle: Qt.RoundCap
-                    joinStyle: Qt.RoundJoin
-                }
+                theme: root.theme
             }
             DragHandler {
                 target: null
@@ -236,16 +276,18 @@ ColumnLayout {
         }
 
         Repeater {
-            model: [{ text: "HEVC", right: false },
-                    { text: "Original \u00B7 " + compare.bytesText(root.item ? root.item.fileBytes : 0), right: true }]
+            model: [{ name: "hevcTag", text: "HEVC", right: false },
+                    { name: "originalTag", text: "Original \u00B7 " + compare.bytesText(root.item ? root.item.fileBytes : 0), right: true }]
             Rectangle {
                 required property var modelData
+                objectName: modelData.name
+                readonly property string text: modelData.text
                 x: modelData.right ? area.width - width - 10 : 10
                 y: 10
                 width: tagText.implicitWidth + 16
                 height: tagText.implicitHeight + 10
                 radius: 6
-                color: root.theme.isFunky ? root.theme.felt.cream : Qt.rgba(root.knobFill.r, root.knobFill.g, root.knobFill.b, 0.92)
+                color: root.theme.isFunky ? root.tagFill : Qt.rgba(root.tagFill.r, root.tagFill.g, root.tagFill.b, 0.92)
                 Text {
                     id: tagText
                     anchors.centerIn: parent
@@ -263,7 +305,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 8
         spacing: 10
-        AbstractButton {
+        T.AbstractButton {
             objectName: "playButton"
             implicitWidth: 44
             implicitHeight: 44
@@ -281,20 +323,43 @@ ColumnLayout {
                     root.play(false)
             }
         }
-        Slider {
+        T.Slider {
+            id: slider
             objectName: "frameSlider"
             Layout.fillWidth: true
+            implicitHeight: 44
             from: 0
             to: Math.max(root.clipLength, 0.1)
             value: root.scrub
+            live: true
             Accessible.name: "Frame"
+            readonly property color tint: root.theme.isFunky ? root.theme.felt.string : root.theme.mini.accent
+            background: Item {
+                x: slider.leftPadding
+                y: slider.topPadding + slider.availableHeight / 2 - height / 2
+                width: slider.availableWidth
+                height: 4
+                Rectangle { anchors.fill: parent; radius: 2; color: root.theme.hairline }
+                Rectangle { width: slider.visualPosition * parent.width; height: parent.height; radius: 2; color: slider.tint }
+            }
+            handle: Rectangle {
+                x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
+                y: slider.topPadding + slider.availableHeight / 2 - height / 2
+                width: 18
+                height: 18
+                radius: 9
+                color: slider.tint
+            }
             onMoved: {
                 root.scrub = value
-                root.playing = false
+                root.scrubbing = true
+                root.pause()
+                root.seek(value)
             }
             onPressedChanged: root.scrubbing = pressed
         }
         Text {
+            objectName: "scrubTime"
             Layout.preferredWidth: 48
             horizontalAlignment: Text.AlignRight
             textFormat: Text.PlainText
@@ -314,26 +379,14 @@ ColumnLayout {
             spacing: root.theme.isFunky ? 6 : 0
             Repeater {
                 model: root.zoomLevels
-                AbstractButton {
+                ChoiceItem {
                     required property int modelData
-                    implicitWidth: 52
-                    implicitHeight: 32
-                    checked: root.zoom === modelData
-                    Accessible.name: modelData === 1 ? "Fit" : modelData + "\u00D7"
-                    contentItem: Text {
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        text: parent.Accessible.name
-                        color: parent.checked ? root.theme.accent : root.ink
-                        font: root.theme.font(14, parent.checked ? ThemeWeight.Semibold : ThemeWeight.Regular)
-                    }
-                    onClicked: {
-                        root.zoom = modelData
-                        if (modelData === 1) {
-                            root.pan = Qt.size(0, 0)
-                            root.panStart = Qt.size(0, 0)
-                        }
-                    }
+                    objectName: "zoom" + modelData
+                    theme: root.theme
+                    title: modelData === 1 ? "Fit" : modelData + "\u00D7"
+                    on: root.zoom === modelData
+                    fullBar: false
+                    onClicked: root.zoomAnimated(modelData)
                 }
             }
         }
@@ -341,68 +394,78 @@ ColumnLayout {
 
     SectionLabel { Layout.topMargin: 8; theme: root.theme; text: "Quality" }
 
-    Repeater {
-        model: ["looksTheSame", "smaller", "smallest"]
-        AbstractButton {
-            id: row
-            required property string modelData
-            readonly property bool selected: compare.quality === modelData
-            Layout.fillWidth: true
-            implicitHeight: 44
-            enabled: compare.clips[modelData] !== undefined
-            Accessible.name: compare.qualityTitle(modelData)
-            Accessible.selected: selected
-            contentItem: RowLayout {
-                spacing: 12
-                Rectangle {
-                    width: 24; height: 24; radius: 12
-                    color: row.selected ? root.theme.accent : "transparent"
-                    border.color: root.theme.hairline
-                    border.width: row.selected ? 0 : 2
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 0
+        Repeater {
+            model: ["looksTheSame", "smaller", "smallest"]
+            T.AbstractButton {
+                id: row
+                required property string modelData
+                readonly property bool selected: compare.quality === modelData
+                objectName: "quality-" + modelData
+                Layout.fillWidth: true
+                implicitHeight: Math.max(44, implicitContentHeight)
+                enabled: compare.clips[modelData] !== undefined
+                Accessible.role: Accessible.Button
+                Accessible.name: compare.qualityTitle(modelData)
+                Accessible.selectable: true
+                Accessible.selected: selected
+                contentItem: RowLayout {
+                    spacing: 12
+                    PickControl {
+                        theme: root.theme
+                        picked: row.selected
+                        delay: 0
+                        size: 24
+                    }
+                    TT {
+                        theme: root.theme
+                        size: 15
+                        weight: row.selected ? ThemeWeight.Semibold : ThemeWeight.Regular
+                        text: compare.qualityTitle(row.modelData)
+                    }
+                    Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+                    TT {
+                        objectName: "size"
+                        visible: compare.sizes[row.modelData] !== undefined
+                        theme: root.theme
+                        size: 15
+                        weight: row.selected ? ThemeWeight.Semibold : ThemeWeight.Medium
+                        numberWeight: weight
+                        color: row.selected && root.theme.isMinimal ? root.theme.mini.accent : root.ink
+                        text: visible ? "about " + compare.bytesText(compare.sizes[row.modelData]) : ""
+                    }
+                    Spinner {
+                        visible: compare.sizes[row.modelData] === undefined
+                        running: visible
+                        Layout.preferredWidth: 16
+                        Layout.preferredHeight: 16
+                        color: root.theme.muted
+                    }
                 }
-                TT {
+                ThemedDivider {
+                    visible: root.theme.isMinimal
                     theme: root.theme
-                    plain: true
-                    size: 15
-                    weight: row.selected ? ThemeWeight.Semibold : ThemeWeight.Regular
-                    text: compare.qualityTitle(row.modelData)
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
                 }
-                Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-                TT {
-                    visible: compare.sizes[row.modelData] !== undefined
-                    theme: root.theme
-                    size: 15
-                    weight: row.selected ? ThemeWeight.Semibold : ThemeWeight.Medium
-                    color: row.selected && root.theme.isMinimal ? root.theme.mini.accent : root.ink
-                    text: visible ? "about " + compare.bytesText(compare.sizes[row.modelData]) : ""
+                onClicked: {
+                    if (compare.quality !== modelData)
+                        compare.quality = modelData
+                    root.play(false)
+                    Haptics.selection()
                 }
-                BusyIndicator {
-                    visible: compare.sizes[row.modelData] === undefined
-                    running: visible
-                    implicitWidth: 20
-                    implicitHeight: 20
-                }
-            }
-            ThemedDivider {
-                visible: root.theme.isMinimal
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-            }
-            onClicked: {
-                if (compare.quality !== modelData)
-                    compare.quality = modelData
-                root.play(false)
-                Haptics.selection()
             }
         }
     }
 
     TT {
+        objectName: "note"
         Layout.fillWidth: true
         Layout.topMargin: 8
         theme: root.theme
-        plain: true
         muted: true
         size: 13
         wrapMode: Text.Wrap
@@ -410,6 +473,8 @@ ColumnLayout {
     }
 
     PrimaryButton {
+        objectName: "useButton"
+        Layout.fillWidth: true
         Layout.topMargin: 12
         Layout.bottomMargin: 16
         theme: root.theme
