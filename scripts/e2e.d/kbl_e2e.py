@@ -77,10 +77,12 @@ class Dump:
 
 
 class App:
-    """One run of the application on a work folder; several runs may share it."""
+    """One run of the application on a work folder; several runs may share it. `demo` False runs
+    on the libraries the arguments give (-KBLFolders) instead of the demonstration library."""
 
-    def __init__(self, work, arguments=()):
+    def __init__(self, work, arguments=(), demo=True):
         self.work = work
+        self.demo = demo
         self.arguments = list(arguments)
         self.control = os.path.join(work, "control")
         self.state = os.path.join(work, "state")
@@ -109,7 +111,8 @@ class App:
         self.log = os.path.join(self.work, "run%d.log" % self.runs)
         with open(self.log, "wb") as log:
             self.process = subprocess.Popen(
-                [APP, "-KBLDemo", "-KBLState", self.state, "-KBLControl", self.control] + self.arguments,
+                [APP] + (["-KBLDemo"] if self.demo else []) + ["-KBLState", self.state, "-KBLControl", self.control]
+                + self.arguments,
                 env=self.env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
         # The application makes the control file as its window shows: lines written before would be lost.
         self.wait_until(lambda: os.path.exists(self.control), "the control file", WINDOW_WAIT, dumps=False)
