@@ -32,10 +32,12 @@ TestCase {
         tryVerify(() => video("eight") !== null && video("two") !== null, slow, "the scan finds both clips")
     }
 
-    // A screen as the root's loader makes it: the video is handed over once the screen exists.
-    function open(title) {
+    // A screen as the root's loader makes it: the video, then fromSheet, handed over once the
+    // screen exists.
+    function open(title, fromSheet) {
         const screen = createTemporaryObject(screenComponent, test)
         screen.item = video(title)
+        screen.fromSheet = fromSheet === true
         return screen
     }
     function part(screen, name) {
@@ -178,6 +180,28 @@ TestCase {
         screen.used.connect(q => used.push(q))
         mouseClick(button)
         compare(used, ["smallest"])
+    }
+
+    function test_fromTheSheetTheSheetsQualityComesFirstAndTheButtonNamesIt() {
+        const settings = AppModel.sheetSettings
+        const before = settings.quality
+        settings.quality = "smallest"
+        AppModel.sheetSettings = settings
+        const screen = open("two", true)
+        const model = part(screen, "compareModel")
+        const made = []
+        model.clipsChanged.connect(() => {
+            for (const q of Object.keys(model.clips))
+                if (made.indexOf(q) < 0)
+                    made.push(q)
+        })
+        tryVerify(() => made.length > 0, slow, "a first sample is made")
+        compare(made[0], "smallest")
+        compare(model.quality, "smallest")
+        compare(part(screen, "useButton").title, "Use \u201CSmallest\u201D")
+        compare(part(screen, "hevcView").source, model.clips.smallest)
+        settings.quality = before
+        AppModel.sheetSettings = settings
     }
 
     function test_closingTheScreenStopsTheSamplesAndRemovesTheirFolder() {
