@@ -21,7 +21,14 @@ Item {
     implicitHeight: implicitWidth
     Accessible.ignored: true
 
+    // Shows the current state at once, stopping any change under way.
+    function settle() {
+        if (body.item)
+            body.item.settle()
+    }
+
     Loader {
+        id: body
         anchors.centerIn: parent
         sourceComponent: root.theme.isFunky ? felt : disc
     }
@@ -52,6 +59,12 @@ Item {
             property real waited
             property bool ready: false
             Component.onCompleted: ready = true
+
+            function settle() {
+                ready = false
+                amount = Qt.binding(() => root.picked ? 1 : 0)
+                ready = true
+            }
 
             Behavior on amount {
                 enabled: mark.ready

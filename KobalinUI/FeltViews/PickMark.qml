@@ -48,10 +48,18 @@ Item {
     // afterwards only by react() and the animations.
     property bool ready: false
     Component.onCompleted: {
+        settle()
+        ready = true
+    }
+
+    // Shows the current state at once, stopping any change under way.
+    function settle() {
+        pick.stop()
+        unpick.stop()
+        fade.stop()
         button.scale = root.picked ? 1 : 0.6
         button.opacity = root.picked ? 1 : 0
         button.threadProgress = root.picked ? 1 : 0
-        ready = true
     }
     onPickedChanged: if (ready) react()
 

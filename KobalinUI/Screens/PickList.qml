@@ -54,7 +54,9 @@ Item {
             bottomMargin: 130
             boundsBehavior: contentHeight + topMargin + bottomMargin > height ? Flickable.DragAndOvershootBounds
                                                                              : Flickable.StopAtBounds
-            // `interactive` is left unbound: the run area turns it off while a run may begin.
+            // `interactive` is left unbound: the run area turns it off while a run goes on.
+            // Rows leaving the view wait in a pool for the next ones to come into it.
+            reuseItems: true
 
             delegate: Item {
                 id: entry
@@ -71,6 +73,8 @@ Item {
 
                 width: ListView.view.width
                 height: separator.height + pickRow.height
+                // A row taken from the pool shows its new video's pick state at once.
+                ListView.onReused: pickRow.settle()
 
                 Item {
                     id: separator
@@ -98,7 +102,7 @@ Item {
                     id: pickRow
                     y: separator.height
                     width: parent.width
-                    height: implicitHeight
+                    height: Math.ceil(implicitHeight)
                     theme: root.theme
                     item: entry.video
                     index: entry.index

@@ -29,6 +29,9 @@ Item {
     signal toggle()
     signal open()
 
+    // Shows the pick state without animating (a row that now shows another video).
+    function settle() { mark.settle() }
+
     readonly property bool funky: theme.isFunky
     readonly property double size: item ? item.fileBytes : 0
     readonly property double saving: PickTexts.saving(size, estimate)
@@ -183,6 +186,7 @@ Item {
 
             contentItem: Item {
                 PickControl {
+                    id: mark
                     objectName: "mark"
                     anchors.centerIn: parent
                     theme: root.theme

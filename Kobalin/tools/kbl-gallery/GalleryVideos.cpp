@@ -1,6 +1,7 @@
 #include "GalleryVideos.h"
 
 #include "AppModel/ModelValues.h"
+#include "Demo/DemoLibrary.h"
 #include "Demo/DemoProcessor.h"
 #include "Engine/ConversionEngine.h"
 #include "Queue/QueueStore.h"
@@ -8,6 +9,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace kbl::gallery {
 
@@ -107,6 +110,18 @@ AppModel *GalleryVideos::model() const { return &m_parts->model; }
 QVariant GalleryVideos::video(const QString &origin, double duration, bool cloudOnly, bool withPicture) const
 {
     return QVariant::fromValue(VideoValue(sample(origin, duration, cloudOnly, withPicture)));
+}
+
+QVariant GalleryVideos::demoVideo(int index, const QString &title, bool cloudOnly, bool withPicture) const
+{
+    const QList<VideoItem> demo = DemoLibrary::items(false);
+    VideoItem item = demo.at(std::clamp(index, 0, int(demo.size()) - 1));
+    const QString name = item.ref.key().section(QLatin1Char('/'), -1);
+    item.ref = withPicture ? SourceRef::file(QStringLiteral("/gallery/demo-") + name) : SourceRef::photos(name);
+    if (!title.isEmpty())
+        item.title = title;
+    item.isCloudOnly = cloudOnly;
+    return QVariant::fromValue(VideoValue(item));
 }
 
 QVariant GalleryVideos::queueItem(const QString &origin, bool withPicture) const

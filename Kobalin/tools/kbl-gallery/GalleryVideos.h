@@ -29,6 +29,8 @@ public:
 
     // A VideoValue of the origin's raw value, `duration` seconds long; with a picture or without.
     Q_INVOKABLE QVariant video(const QString &origin, double duration, bool cloudOnly, bool withPicture) const;
+    // A demonstration video (row `index` of the built-in list), optionally retitled.
+    Q_INVOKABLE QVariant demoVideo(int index, const QString &title, bool cloudOnly, bool withPicture) const;
     // The same video as a QueueItemValue.
     Q_INVOKABLE QVariant queueItem(const QString &origin, bool withPicture) const;
 

@@ -238,5 +238,26 @@ Item {
             verify(AppModel.isSelected(key(0)) && AppModel.isSelected(key(1)))
             release("mouse", at(0))
         }
+
+        // Rows scrolled into view reuse the ones that left it; each shows its own video's pick state
+        // at once rather than animating from the state of the video it showed before.
+        function test_reusedRowsShowTheirState() {
+            const rows = AppModel.visibleItems.length
+            AppModel.setRunKeys(keys(rows - 12, rows - 1), true)
+            const view = list.view
+            for (let y = view.contentY; y < view.contentHeight - view.height; y += 40)
+                view.contentY = y
+            for (let row = rows - 8; row < rows; ++row) {
+                const item = list.view.itemAtIndex(row)
+                if (!item)
+                    continue
+                const disc = findChild(item, "disc")
+                compare(disc.mix, 1, "row " + row)
+            }
+            for (let y = view.contentY; y > view.originY; y -= 40)
+                view.contentY = y
+            view.contentY = view.originY
+            compare(findChild(view.itemAtIndex(0), "disc").mix, 0)
+        }
     }
 }
