@@ -3,83 +3,10 @@ figures the dump gives (videos worth converting, what they free, the compact one
 `limit` changes them, down to the card that has nothing to offer. Snapshots of home in both looks
 and both appearances are left in the work folder."""
 
-import json
 import os
-import signal
-import subprocess
-import time
 
-from kbl_e2e import App, Failure, POLL, WINDOW_WAIT, check, ok, png_size, scanned, wait_for_file
-
-# The distribution's Python, which has the GObject bindings (python3-gi, gir1.2-atspi-2.0).
-SYSTEM_PYTHON = "/usr/bin/python3"
-
-# Lists the accessible elements of one process, depth first: [role, name, showing].
-READER = r"""
-import json, sys
-import gi
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi
-
-out = []
-def walk(node, depth):
-    if node is None or depth > 80:
-        return
-    try:
-        showing = node.get_state_set().contains(Atspi.StateType.SHOWING)
-        out.append([node.get_role_name(), node.get_name() or "", showing])
-        for i in range(node.get_child_count()):
-            walk(node.get_child_at_index(i), depth + 1)
-    except Exception:
-        pass
-
-desktop = Atspi.get_desktop(0)
-for i in range(desktop.get_child_count()):
-    app = desktop.get_child_at_index(i)
-    try:
-        if app is not None and app.get_process_id() == int(sys.argv[1]):
-            walk(app, 0)
-    except Exception:
-        pass
-print(json.dumps(out))
-"""
-
-
-class SessionBus:
-    """A private session bus; the accessibility bus is started on it when first asked for."""
-
-    def __init__(self):
-        out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                             capture_output=True, text=True, check=True).stdout.split()
-        self.address, self.pid = out[0], int(out[1])
-
-    def stop(self):
-        try:
-            os.kill(self.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-
-
-def shown_texts(app, bus):
-    env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus.address)
-    result = subprocess.run([SYSTEM_PYTHON, "-c", READER, str(app.process.pid)], env=env,
-                            capture_output=True, text=True, timeout=WINDOW_WAIT)
-    if result.returncode != 0:
-        raise Failure("reading the accessibility tree failed: %s" % result.stderr.strip())
-    return [name for _, name, showing in json.loads(result.stdout) if showing and name]
-
-
-def wait_for_texts(app, bus, wanted, what):
-    """Reads the window until every wanted text shows; answers what showed."""
-    deadline = time.monotonic() + WINDOW_WAIT
-    while True:
-        texts = shown_texts(app, bus)
-        missing = [t for t in wanted if t not in texts]
-        if not missing:
-            return texts
-        if not app.alive() or time.monotonic() > deadline:
-            raise Failure("home does not show %s: missing %s among %s" % (what, missing, texts))
-        time.sleep(POLL)
+from desktop_bus import DesktopBus
+from kbl_e2e import App, WINDOW_WAIT, check, ok, png_size, scanned, wait_for_file
 
 
 def videos(n):
@@ -102,7 +29,7 @@ def figures(app, bus, dump, limit):
     wanted = ["from %s over %s" % (videos(dump.worth), limit), dump.freeable]
     if dump.compact:
         wanted.append(compact_note(dump.compact, limit))
-    return wait_for_texts(app, bus, wanted, "the figures of the dump at %s" % limit)
+    return bus.wait_for_texts(app, wanted, "the figures of the dump at %s" % limit)
 
 
 def snap_looks(app):
@@ -119,11 +46,10 @@ def snap_looks(app):
 
 
 def run(work, track):
-    bus = SessionBus()
+    bus = DesktopBus(os.path.join(work, "bus"))
     try:
         app = track(App(os.path.join(work, "home")))
-        app.env.update({"DBUS_SESSION_BUS_ADDRESS": bus.address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-                        "QT_ACCESSIBILITY": "1", "NO_AT_BRIDGE": "0"})
+        app.env.update(bus.app_environment())
         app.launch()
         dump = scanned(app)
 
@@ -152,7 +78,7 @@ def run(work, track):
         # Above every video: nothing to convert, and a smaller size to try.
         none = at_limit(app, 100000)
         check(none.worth == 0 and none.freeable == "0 MB", "nothing is worth converting over 100 GB: %s" % none.text)
-        wait_for_texts(app, bus, ["Nothing over 100 GB worth converting.", "Try 1 GB.", "0 MB"],
+        bus.wait_for_texts(app, ["Nothing over 100 GB worth converting.", "Try 1 GB.", "0 MB"],
                        "the card with nothing to offer")
         ok("limit 100000 shows nothing worth converting and offers 1 GB")
 
