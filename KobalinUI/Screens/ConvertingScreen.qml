@@ -428,8 +428,11 @@ Item {
             visible: batchView.finishedIds.length > 0
             spacing: 0
 
-            // Ids shown before: a row new to the list slides in from the top.
+            // Ids shown before: a row that finishes while the screen shows slides in from the top;
+            // the rows there from the start just stand.
             property var seen: ({})
+            property bool started: false
+            Component.onCompleted: Qt.callLater(() => finished.started = true)
 
             ThemedDivider {
                 visible: !root.wide
@@ -464,6 +467,8 @@ Item {
                             if (finished.seen[id])
                                 return
                             finished.seen[id] = true
+                            if (!finished.started)
+                                return
                             if (!Theme.reduceMotion)
                                 entering.start()
                             else
