@@ -119,7 +119,9 @@ void PaintedItem::placeCanvas()
     const QRectF area = QRectF(0, 0, width(), height()).marginsAdded(m_overflow);
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
     const qreal pixels = area.width() * ratio * area.height() * ratio;
-    const bool drawable = Paint::isDrawableSize(width(), height()) && pixels <= qreal(maxCanvasPixels);
+    // Under a device pixel the canvas gets no texture to paint into.
+    const bool drawable = Paint::isDrawableSize(width(), height()) && area.width() * ratio >= 1
+                          && area.height() * ratio >= 1 && pixels <= qreal(maxCanvasPixels);
     m_canvas->setVisible(drawable);
     if (!drawable)
         return;

@@ -4,6 +4,7 @@
 #include "Paint/Paths.h"
 #include "Paint/Pictures.h"
 #include "Paint/Strokes.h"
+#include "Components/RoundedFill.h"
 
 #include <gtest/gtest.h>
 
@@ -318,5 +319,25 @@ TEST(DrawPicture, LandsAsThePaintersImageDrawing)
             const QPointF inside = (c.at + QPointF(30, 12)) * c.scale;
             EXPECT_NE(fast.pixel(inside.toPoint()), ground.rgba()); // the piece is there
         }
+    }
+}
+
+// A painted item narrower or lower than a device pixel shows no canvas: it would have no texture to
+// paint into.
+TEST(PaintedItem, ShowsItsCanvasFromOneDevicePixel)
+{
+    struct Case {
+        QSizeF size;
+        bool shown;
+    };
+    const Case cases[] = {
+        {{0.4, 26}, false}, {{26, 0.9}, false}, {{0, 26}, false}, {{1, 26}, true}, {{1, 1}, true}, {{120, 26}, true},
+    };
+    for (const Case &c : cases) {
+        kbl::RoundedFill fill;
+        fill.setSize(c.size);
+        const QList<QQuickItem *> children = fill.childItems();
+        ASSERT_EQ(children.size(), 1);
+        EXPECT_EQ(children.first()->isVisible(), c.shown) << c.size.width() << "x" << c.size.height();
     }
 }

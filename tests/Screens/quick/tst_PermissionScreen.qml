@@ -60,6 +60,7 @@ Item {
             const body = findChild(screen, "body")
             verify(body.visible)
             compare(body.text, AppModel.copy.permissionBody)
+            compare(body.lineSpacing, 3)
             compare(findChild(screen, "action").title, "Continue")
             const pouch = findChild(screen, "pouch")
             verify(pouch.visible)
