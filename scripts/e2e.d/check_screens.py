@@ -69,7 +69,7 @@ def check_converting(app, shots):
     check(paused.phase == "paused(KobalinCore.PauseReason.user)", "pause pauses for the user: %s" % paused.phase)
     ok("pause: %s" % paused.phase)
     # Paused, the screen holds still for its pictures.
-    shots.looks("converting-paused")
+    first = shots.looks("converting-paused")
     app.send("resume")
     app.wait_until(lambda d: d.phase == "running", "the resume", WINDOW_WAIT)
     ok("resume runs the batch again")
@@ -78,7 +78,9 @@ def check_converting(app, shots):
     check(moved.route == "converting", "the converting screen shows while the batch runs")
     app.send("pause")
     app.wait_until(lambda d: d.phase.startswith("paused"), "the second pause", WINDOW_WAIT)
-    shots.looks("converting-progress")
+    later = shots.looks("converting-progress")
+    for before, after in zip(first, later):
+        check(png_pixels(before) != png_pixels(after), "the converting screen moved on with the batch: %s" % after)
     ok("the converting screen shows the batch's progress")
     app.send("resume")
 
