@@ -212,3 +212,31 @@ TEST(ProgressFigures, TheNowRowAndTheFinishedRowsFollowTheBatch)
     // Latest first.
     EXPECT_EQ(rig.figures.recentRows().first().toMap().value(QStringLiteral("index")).toInt(), 2);
 }
+
+TEST(ProgressFigures, AWaitForRoomOffersToClearAndClearingLetsTheBatchGoOn)
+{
+    Rig rig;
+    rig.start({photo(1), photo(2), photo(3)});
+    rig.clock.advanceUntil([&] { return rig.engine.unclearedCount() == 1; }, 600, 0.25);
+    rig.library.free = 0; // the last video will not fit until originals go
+    rig.clock.advanceUntil([&] { return rig.engine.phase().isPaused(); }, 600, 0.25);
+    ASSERT_EQ(rig.engine.phase(), EnginePhase::paused(PauseReason::needsClearing(2)));
+    EXPECT_TRUE(rig.figures.needsClearing());
+    EXPECT_EQ(rig.figures.statusTitle(), QStringLiteral("Clear 2 originals to make room"));
+    EXPECT_EQ(rig.figures.actionTitle(), QStringLiteral("Pause")); // the machine's pause, not the user's
+    EXPECT_TRUE(rig.figures.canClear());
+
+    rig.figures.clear();
+    rig.clock.settle();
+    ASSERT_TRUE(rig.library.clearing());
+    EXPECT_FALSE(rig.figures.canClear());
+    rig.library.free = 1'000'000'000'000;
+    rig.library.finishClearing();
+    rig.runToEnd();
+    EXPECT_EQ(rig.library.clearCalls, 1);
+    EXPECT_FALSE(rig.figures.needsClearing());
+    const QList<QueueItem> items = rig.engine.items();
+    EXPECT_EQ(items.at(0).state, ItemState::cleared);
+    EXPECT_EQ(items.at(1).state, ItemState::cleared);
+    EXPECT_EQ(items.at(2).state, ItemState::done);
+}

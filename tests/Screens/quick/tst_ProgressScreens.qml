@@ -79,14 +79,20 @@ Item {
         // The bar pauses and resumes; a user pause shows its status, no button and no finishing time.
         function test_pauseAndResume(data) {
             startBatch(6)
-            tryCompare(AppModel, "phase", AppModel.Phase.Running, 5000)
             const screen = make(converting, data.kind, { wide: true })
-            const bar = findChild(screen, "topBar")
-            const action = bar.trailingItem
+            const action = findChild(screen, "topBar").trailingItem
             compare(action.title, "Pause")
             compare(action.icon, BarAction.Pause)
-            compare(findChild(screen, "finishText").text, "working out the time")
-            mouseClick(action)
+            // The press lands in the same turn the batch is seen running, before it can end.
+            let pressed = false
+            tryVerify(() => {
+                if (!pressed && AppModel.phase === AppModel.Phase.Running) {
+                    compare(findChild(screen, "finishText").text, "working out the time")
+                    mouseClick(action)
+                    pressed = true
+                }
+                return pressed
+            }, 5000)
             compare(AppModel.phase, AppModel.Phase.Paused)
             compare(AppModel.pauseReason, AppModel.Pause.User)
             compare(action.title, "Resume")
