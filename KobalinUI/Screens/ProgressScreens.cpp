@@ -309,9 +309,8 @@ void ProgressFigures::update()
 
         if (const auto current = engine.current()) {
             if (const auto index = progress::indexOf(items, current->id)) {
-                now.item = QVariant::fromValue(QueueItemValue(items.at(*index)));
+                now.item = items.at(*index);
                 now.index = int(*index);
-                now.id = current->id;
             }
         }
 
@@ -355,6 +354,11 @@ void ProgressFigures::update()
         m_f = std::move(f);
         Q_EMIT figuresChanged();
     }
+}
+
+QVariant ProgressFigures::nowItem() const
+{
+    return m_now.item ? QVariant::fromValue(QueueItemValue(*m_now.item)) : QVariant();
 }
 
 void ProgressFigures::updateProgress()

@@ -187,7 +187,7 @@ public:
     QString finishText() const { return m_f.finishText; }
     double fillShare() const { return m_f.fillShare; }
     QList<int> finishingGaps() const { return m_f.finishingGaps; }
-    QVariant nowItem() const { return m_now.item; }
+    QVariant nowItem() const;
     int nowIndex() const { return m_now.index; }
     double currentProgress() const { return m_progress.progress; }
     QString percentText() const { return m_progress.percent; }
@@ -266,10 +266,9 @@ private:
         bool operator==(const Figures &) const = default;
     };
     struct Now {
-        QVariant item;
+        std::optional<QueueItem> item;
         int index = -1;
-        QString id;
-        bool operator==(const Now &other) const { return index == other.index && id == other.id && item == other.item; }
+        bool operator==(const Now &) const = default;
     };
     struct Progress {
         double progress = 0;

@@ -203,6 +203,16 @@ TEST(ProgressFigures, TheNowRowAndTheFinishedRowsFollowTheBatch)
     EXPECT_TRUE(rig.figures.recentRows().isEmpty());
     EXPECT_EQ(rig.figures.moreLine(), QStringLiteral("4 waiting"));
 
+    // Progress within a video moves the percentage only: the rows and the video shown stay as built.
+    QSignalSpy progress(&rig.figures, &ProgressFigures::progressChanged);
+    QSignalSpy now(&rig.figures, &ProgressFigures::nowChanged);
+    QSignalSpy rows(&rig.figures, &ProgressFigures::rowsChanged);
+    rig.clock.advance(3);
+    EXPECT_GE(progress.count(), 2);
+    EXPECT_NE(rig.figures.percentText(), QStringLiteral("0%"));
+    EXPECT_EQ(now.count(), 0);
+    EXPECT_EQ(rows.count(), 0);
+
     rig.clock.advanceUntil([&] { return rig.engine.finishedCount() == 3; }, 600, 0.25);
     EXPECT_EQ(rig.figures.recentRows().size(), 2); // one column shows two
     EXPECT_EQ(rig.figures.moreLine(), QStringLiteral("+ 1 more done \u00B7 1 waiting"));
