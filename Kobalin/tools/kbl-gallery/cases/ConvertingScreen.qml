@@ -9,6 +9,7 @@ GalleryComponent {
         name: "wide-running"
         width: 1016
         height: 700
+        settle: 1200
         ConvertingScreen {
             width: 1016; height: 700
             model: GalleryBatches.model("converting")
@@ -20,6 +21,7 @@ GalleryComponent {
         name: "wide-paused"
         width: 1016
         height: 700
+        settle: 1200
         ConvertingScreen {
             width: 1016; height: 700
             model: GalleryBatches.model("paused")
@@ -31,6 +33,7 @@ GalleryComponent {
         name: "narrow-running"
         width: 400
         height: 800
+        settle: 1200
         ConvertingScreen {
             width: 400; height: 800
             model: GalleryBatches.model("converting")
