@@ -25,7 +25,6 @@ Item {
     // Which card shows: "scanning", "result" or "nothing".
     readonly property string card: firstScan ? "scanning" : hasWorth ? "result" : "nothing"
     readonly property Item cardItem: cardSlot.item
-    readonly property Item scrollArea: scroller
     readonly property Item buttons: buttonSlot.item
 
     implicitWidth: 380

@@ -13,7 +13,6 @@ HeroBlock {
     property bool scanning: AppModel.scanState === AppModel.ScanState.Scanning
     // The smaller size the button offers; 0 for none.
     readonly property double suggestion: HomeRules.suggestedLimit(limitBytes)
-    readonly property Item suggestionButton: tryButton
 
     tint: Tint.Home
     // At full width in both looks.

@@ -142,3 +142,31 @@ TEST(HomeTexts, CountsTakeTheirNounAndVerb)
     for (const auto &row : rows)
         EXPECT_EQ(row.shown, QString::fromUtf8(row.expected));
 }
+
+// "Convert all" takes the videos worth converting that are not in the cloud only, in order.
+TEST(HomeConvertible, CloudOnlyVideosAreLeftOut)
+{
+    const auto video = [](const char *name, bool cloudOnly) {
+        VideoItem item = kbl::testing::photo(QString::fromLatin1(name), 900 * MB);
+        item.isCloudOnly = cloudOnly;
+        return item;
+    };
+    const struct {
+        const char *name;
+        QList<VideoItem> worth;
+        QStringList keys;
+    } rows[] = {
+        {"one local", {video("a", false)}, {SourceRef::photos(QStringLiteral("a")).key()}},
+        {"all in the cloud", {video("a", true), video("b", true), video("c", true)}, {}},
+        {"mixed",
+         {video("c", false), video("a", true), video("b", false)},
+         {SourceRef::photos(QStringLiteral("c")).key(), SourceRef::photos(QStringLiteral("b")).key()}},
+    };
+    const HomeRules rules;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ScanSummary summary;
+        summary.worth = row.worth;
+        EXPECT_EQ(rules.convertibleKeys(SummaryValue(summary)), row.keys);
+    }
+}
