@@ -16,6 +16,7 @@ RowLayout {
 
     TT {
         objectName: "text"
+        Layout.maximumWidth: implicitWidth
         theme: root.theme
         text: HomeRules.limitedAccessLine(root.count)
         size: 14
@@ -52,4 +53,7 @@ RowLayout {
             }
         }
     }
+
+    // Keeps the two together at the leading edge.
+    Item { Layout.fillWidth: true }
 }

@@ -249,11 +249,16 @@ Item {
             const home = make(ThemeKind.Funky)
             compare(findChild(home, "limitedAccess").item, null)
             AppModel.access = AppModel.Access.Limited
+            waitForRendering(home)
             const line = findChild(home, "limitedAccess").item
             verify(line !== null)
             compare(findChild(line, "text").text, "Seeing 12 of your videos \u00B7")
             compare(line.allowButton.text, "Allow all")
             verify(line.allowButton.height >= 44)
+            // The button follows the text 6 points on, across the whole column.
+            compare(line.width, home.width)
+            const text = findChild(line, "text")
+            compare(line.allowButton.mapToItem(line, 0, 0).x, text.x + text.implicitWidth + 6)
             verify(line.mapToItem(home, 0, 0).y < home.cardItem.mapToItem(home, 0, 0).y)
         }
 
