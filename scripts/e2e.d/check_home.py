@@ -1,7 +1,7 @@
 """The home column of the demonstration library, read through the accessibility bus: it shows the
 figures the dump gives (videos worth converting, what they free, the compact ones, all found), and
-`limit` changes them, down to the card that has nothing to offer. Snapshots of home in both looks
-and both appearances are left in the work folder."""
+`limit` changes them, down to the card that has nothing to offer. Home is snapped in both looks
+and both appearances."""
 
 import os
 
