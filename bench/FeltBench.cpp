@@ -1,5 +1,8 @@
-// 200 felt rows of one size painted twice, the second pass from the picture cache, beside the
-// same rows drawn as plain filled rectangles. Also the cost of a felt row drawn without cache.
+// 200 felt rows of one size as a window shows them: row items in a 440 × 820 window drawn by the
+// software renderer, ten new rows at a time, timed over the frames they first appear in. First
+// with an empty picture cache, then 200 new rows of the same size from the cache, beside 200
+// plain rectangles of the same size in the same scene. "uncached": felt rows drawn by a painter
+// without the cache, beside the same rectangles filled by the painter.
 
 #include "BenchTiming.h"
 #include "FeltViews/FeltSurface.h"
@@ -9,11 +12,16 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickRenderControl>
+#include <QQuickRenderTarget>
+#include <QQuickWindow>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace kbl;
@@ -23,38 +31,81 @@ using bench::seconds;
 namespace {
 
 constexpr int rows = 200;
+constexpr int rowsShown = 10; // at once, in a column
 constexpr int runs = 9;
-const QRectF rowFrame(0, 0, 360, 64);
+constexpr qreal radius = 14;
+const QSizeF rowSize(360, 64);
+const QSize windowSize(440, 820);
 
 QPointF rowOrigin(int i)
 {
-    return {20, 20 + (i % 10) * 76.0};
+    return {20, 20 + i * 76.0};
 }
 
-void paintRows(QImage &target, const std::function<void(QPainter &)> &row)
-{
-    QPainter painter(&target);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    for (int i = 0; i < rows; ++i) {
-        painter.save();
-        painter.translate(rowOrigin(i));
-        row(painter);
-        painter.restore();
+// A window the software renderer draws into an image, one frame at a time.
+class Scene {
+public:
+    explicit Scene(qreal scale) : m_window(&m_control), m_image(windowSize * scale, QImage::Format_ARGB32_Premultiplied)
+    {
+        m_image.setDevicePixelRatio(scale);
+        QQuickRenderTarget target = QQuickRenderTarget::fromPaintDevice(&m_image);
+        target.setDevicePixelRatio(scale);
+        m_window.setRenderTarget(target);
+        m_window.resize(windowSize);
+        m_window.contentItem()->setSize(windowSize);
+        m_window.setColor(Qt::white);
+        frame(); // the software renderer needs no initialize()
     }
-}
 
-void report(const char *name, qreal scale, double ours, double peer, qint64 hits, qint64 misses)
+    qreal devicePixelRatio() const { return m_window.effectiveDevicePixelRatio(); }
+
+    // The frames the rows made by make first appear in, a window full at a time, each full
+    // taken away before the next.
+    double show(const std::function<QQuickItem *()> &make)
+    {
+        double taken = 0;
+        for (int shown = 0; shown < rows; shown += rowsShown) {
+            std::vector<std::unique_ptr<QQuickItem>> items;
+            for (int i = 0; i < rowsShown; ++i) {
+                items.emplace_back(make());
+                items.back()->setPosition(rowOrigin(i));
+                items.back()->setParentItem(m_window.contentItem());
+            }
+            taken += seconds([&] { frame(); });
+            items.clear();
+            frame();
+        }
+        return taken;
+    }
+
+private:
+    void frame()
+    {
+        m_control.polishItems();
+        m_control.beginFrame();
+        m_control.sync();
+        m_control.render();
+        m_control.endFrame();
+    }
+
+    QQuickRenderControl m_control;
+    QQuickWindow m_window;
+    QImage m_image;
+};
+
+void report(const char *name, qreal scale, double ours, double peer, qint64 hits, qint64 misses, int count,
+            int measuredRuns = runs)
 {
     const QString line = QStringLiteral("{\"bench\":\"felt\",\"case\":\"%1\",\"scale\":%2,\"rows\":%3,\"ours_s\":%4,"
                                         "\"peer_s\":%5,\"ratio\":%6,\"ms_per_row\":%7,\"peer_ms_per_row\":%8,"
                                         "\"cache_hits\":%9,\"cache_misses\":%10,\"runs\":%11}")
                              .arg(QLatin1String(name), fixed(scale, 0))
-                             .arg(rows)
-                             .arg(fixed(ours, 6), fixed(peer, 6), fixed(ours / peer, 3), fixed(ours * 1000 / rows, 4),
-                                  fixed(peer * 1000 / rows, 4))
+                             .arg(count)
+                             .arg(fixed(ours, 6), fixed(peer, 6), fixed(ours / peer, 3), fixed(ours * 1000 / count, 4),
+                                  fixed(peer * 1000 / count, 4))
                              .arg(hits)
                              .arg(misses)
-                             .arg(runs);
+                             .arg(measuredRuns);
     std::puts(line.toUtf8().constData());
 }
 
@@ -63,36 +114,74 @@ void report(const char *name, qreal scale, double ours, double peer, qint64 hits
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
-    const QPainterPath shape = Paint::smoothRoundedRect(rowFrame, 14);
     const QColor cream = Felt::cream.resolve(Appearance::Light);
-    const FeltTextures &textures = FeltTextures::standard();
+    Paint::PictureCache &cache = Paint::PictureCache::shared();
+
+    QQmlEngine engine;
+    QQmlComponent plainRow(&engine);
+    plainRow.setData(QByteArrayLiteral("import QtQuick\nRectangle {}"), QUrl());
+    const auto plain = [&]() -> QQuickItem * {
+        auto *item = qobject_cast<QQuickItem *>(plainRow.create());
+        item->setSize(rowSize);
+        item->setProperty("color", cream);
+        return item;
+    };
+    const auto felt = [&]() -> QQuickItem * {
+        auto *item = new FeltSurfaceItem;
+        item->setSize(rowSize);
+        item->setRadius(radius);
+        item->setColor(cream);
+        return item;
+    };
 
     for (const qreal scale : {1.0, 2.0}) {
-        QImage target(QSize(440, 820) * scale, QImage::Format_ARGB32_Premultiplied);
-        target.setDevicePixelRatio(scale);
-        Paint::PictureCache cache;
-        std::vector<double> first, cached, uncached, plain;
+        Scene scene(scale);
+        if (!qFuzzyCompare(scene.devicePixelRatio(), scale)) {
+            std::fprintf(stderr, "kbl-bench-felt: the window draws at %g, not %g\n", scene.devicePixelRatio(), scale);
+            return 1;
+        }
+        std::vector<double> first, cached, peer;
         qint64 firstHits = 0, firstMisses = 0, cachedHits = 0, cachedMisses = 0;
-        const auto felt = [&](Paint::PictureCache *withCache) {
-            return [&, withCache](QPainter &p) { paintFeltSurface(p, rowFrame, shape, cream, {}, textures, withCache); };
-        };
         for (int run = 0; run < runs; ++run) {
-            target.fill(Qt::white);
             cache.clear();
-            first.push_back(seconds([&] { paintRows(target, felt(&cache)); }));
+            first.push_back(scene.show(felt));
             firstHits = cache.hits();
             firstMisses = cache.misses();
-            cached.push_back(seconds([&] { paintRows(target, felt(&cache)); }));
+            cached.push_back(scene.show(felt));
             cachedHits = cache.hits() - firstHits;
             cachedMisses = cache.misses() - firstMisses;
-            plain.push_back(seconds([&] { paintRows(target, [&](QPainter &p) { p.fillRect(rowFrame, cream); }); }));
-            if (run < 3) // slow: a few runs are enough
-                uncached.push_back(seconds([&] { paintRows(target, felt(nullptr)); }));
+            peer.push_back(scene.show(plain));
         }
-        report("first", scale, median(first), median(plain), firstHits, firstMisses);
-        report("cached", scale, median(cached), median(plain), cachedHits, cachedMisses);
-        report("uncached", scale, median(uncached), median(plain), 0, 0);
+        report("first", scale, median(first), median(peer), firstHits, firstMisses, rows);
+        report("cached", scale, median(cached), median(peer), cachedHits, cachedMisses, rows);
+
+        // A few rows painted without the cache, beside the same rectangles filled.
+        constexpr int paintedRows = 20;
+        QImage target(QSize(440, 140) * scale, QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(scale);
+        target.fill(Qt::white);
+        const QRectF frame(QPointF(), rowSize);
+        const QPainterPath shape = Paint::smoothRoundedRect(frame, radius);
+        const auto paintRows = [&](const std::function<void(QPainter &)> &row) {
+            return seconds([&] {
+                QPainter painter(&target);
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+                painter.translate(20, 20);
+                for (int i = 0; i < paintedRows; ++i)
+                    row(painter);
+            });
+        };
+        std::vector<double> uncached, filled;
+        constexpr int paintedRuns = 3; // slow: a few are enough
+        for (int run = 0; run < paintedRuns; ++run) {
+            uncached.push_back(paintRows([&](QPainter &p) {
+                paintFeltSurface(p, frame, shape, cream, {}, FeltTextures::standard(), nullptr);
+            }));
+            filled.push_back(paintRows([&](QPainter &p) { p.fillRect(frame, cream); }));
+        }
+        report("uncached", scale, median(uncached), median(filled), 0, 0, paintedRows, paintedRuns);
     }
     return 0;
 }

@@ -124,34 +124,37 @@ QMarginsF feltReach(FeltFlags flags)
     return Paint::shadowReach(layers.shadows) + QMarginsF(edge, edge, edge, edge);
 }
 
-void paintFeltSurface(QPainter &painter, const QRectF &frame, const QPainterPath &shape, const QColor &color,
-                      FeltFlags flags, const FeltTextures &textures, Paint::PictureCache *cache)
+Paint::Picture feltPicture(const QRectF &frame, const QPainterPath &shape, const QColor &color, FeltFlags flags,
+                           qreal scale, const FeltTextures &textures, Paint::PictureCache *cache)
 {
     if (shape.isEmpty() || !color.isValid())
-        return;
+        return {};
     const QRectF bounds = shape.boundingRect();
     if (!Paint::isDrawableSize(bounds.width(), bounds.height()))
-        return;
+        return {};
     const FeltLayers layers = FeltLayers::of(flags);
     const qreal edge = edgeWidth / 2;
     const QRectF ink = bounds.adjusted(-edge, -edge, edge, edge);
-    const qreal scale = Paint::deviceScale(painter);
     auto make = [&] {
         return Paint::renderWithShadows(
             ink, scale, [&](QPainter &p) { paintPiece(p, frame, shape, color, layers, flags.dark, textures); },
             layers.shadows);
     };
-    if (!cache) {
-        Paint::drawPicture(painter, make());
-        return;
-    }
+    if (!cache)
+        return make();
     Paint::PictureKey key("felt");
     key.add(shape).add(frame).add(color).add(flags.flat).add(flags.pressed).add(flags.dark).add(scale);
     key.add(textures.grain.cacheKey()).add(textures.fibre.cacheKey());
-    Paint::drawPicture(painter, cache->picture(key, make));
+    return cache->picture(key, make);
 }
 
-FeltSurfaceItem::FeltSurfaceItem(QQuickItem *parent) : PaintedItem(parent)
+void paintFeltSurface(QPainter &painter, const QRectF &frame, const QPainterPath &shape, const QColor &color,
+                      FeltFlags flags, const FeltTextures &textures, Paint::PictureCache *cache)
+{
+    Paint::drawPicture(painter, feltPicture(frame, shape, color, flags, Paint::deviceScale(painter), textures, cache));
+}
+
+FeltSurfaceItem::FeltSurfaceItem(QQuickItem *parent) : PaintedItem(parent, Drawing::Picture)
 {
     connect(this, &PaintedItem::themeChanged, this, &FeltSurfaceItem::changed); // dark shadows reach farther
     changed();
@@ -236,8 +239,13 @@ void FeltSurfaceItem::changed()
 
 void FeltSurfaceItem::paint(QPainter &painter)
 {
+    Paint::drawPicture(painter, picture(Paint::deviceScale(painter)));
+}
+
+Paint::Picture FeltSurfaceItem::picture(qreal scale)
+{
     const QRectF frame(0, 0, width(), height());
-    paintFeltSurface(painter, frame, m_shape.in(frame), m_color, {m_flat, m_pressed, isDark()}, *m_textures);
+    return feltPicture(frame, m_shape.in(frame), m_color, {m_flat, m_pressed, isDark()}, scale, *m_textures);
 }
 
 } // namespace kbl

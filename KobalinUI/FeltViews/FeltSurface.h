@@ -62,8 +62,13 @@ struct FeltLayers {
     static FeltLayers of(FeltFlags flags);
 };
 
-// The felt piece on shape (in the painter's coordinates), textured from frame's top-left corner.
-// Cached in cache by everything that changes its pixels; a null cache draws without one.
+// The felt piece on shape as a picture at the device scale, textured from frame's top-left
+// corner. Cached in cache by everything that changes its pixels; a null cache makes it anew.
+Paint::Picture feltPicture(const QRectF &frame, const QPainterPath &shape, const QColor &color, FeltFlags flags,
+                           qreal scale, const FeltTextures &textures = FeltTextures::standard(),
+                           Paint::PictureCache *cache = &Paint::PictureCache::shared());
+
+// The felt piece on shape (in the painter's coordinates): feltPicture() at the painter's scale.
 void paintFeltSurface(QPainter &painter, const QRectF &frame, const QPainterPath &shape, const QColor &color,
                       FeltFlags flags, const FeltTextures &textures = FeltTextures::standard(),
                       Paint::PictureCache *cache = &Paint::PictureCache::shared());
@@ -115,6 +120,7 @@ signals:
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    Paint::Picture picture(qreal scale) override;
 
 private:
     void changed();

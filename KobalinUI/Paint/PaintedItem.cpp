@@ -1,7 +1,7 @@
 #include "Paint/PaintedItem.h"
 
 #include "Paint/Paths.h"
-#include "Paint/Pictures.h"
+#include "Paint/PictureNode.h"
 #include "Theme/ThemeEnvironment.h"
 
 #include <QPainter>
@@ -33,9 +33,15 @@ private:
     PaintedItem *m_owner;
 };
 
-PaintedItem::PaintedItem(QQuickItem *parent) : QQuickItem(parent), m_canvas(new Canvas(this))
+PaintedItem::PaintedItem(QQuickItem *parent, Drawing drawing) : QQuickItem(parent)
 {
-    m_canvas->setZ(-1); // under any children the item is given
+    if (drawing == Drawing::Painted) {
+        m_canvas = new Canvas(this);
+        m_canvas->setZ(-1); // under any children the item is given
+    } else {
+        setFlag(ItemHasContents);
+        connect(this, &QQuickItem::smoothChanged, this, &QQuickItem::update);
+    }
     placeCanvas();
 }
 
@@ -95,7 +101,10 @@ void PaintedItem::setOverflow(const QMarginsF &overflow)
 
 void PaintedItem::repaint()
 {
-    m_canvas->update();
+    if (m_canvas)
+        m_canvas->update();
+    else
+        update();
 }
 
 void PaintedItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
@@ -122,11 +131,31 @@ void PaintedItem::placeCanvas()
     // Under a device pixel the canvas gets no texture to paint into.
     const bool drawable = Paint::isDrawableSize(width(), height()) && area.width() * ratio >= 1
                           && area.height() * ratio >= 1 && pixels <= qreal(maxCanvasPixels);
+    m_drawable = drawable;
+    if (!m_canvas) {
+        update();
+        return;
+    }
     m_canvas->setVisible(drawable);
     if (!drawable)
         return;
     m_canvas->setPosition(area.topLeft());
     m_canvas->setSize(area.size());
+}
+
+Paint::Picture PaintedItem::picture(qreal)
+{
+    return {};
+}
+
+QSGNode *PaintedItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    if (m_canvas || !m_drawable || !window()) {
+        delete old;
+        return nullptr;
+    }
+    return Paint::updatePictureNode(old, window(), picture(window()->effectiveDevicePixelRatio()), smooth(),
+                                    Paint::pictureNodeKind(window()));
 }
 
 QImage PaintedItem::renderImage(qreal devicePixelRatio) const

@@ -8,6 +8,11 @@
 // the item's top-left corner; the overflow lies at negative coordinates and beyond the size),
 // call setOverflow() when their reach changes and repaint() when a property changes.
 //
+// An item whose whole drawing is one cached picture is made with Drawing::Picture and gives
+// that picture in picture(): the window then shows it as a texture shared by every item of the
+// window showing the same picture, so an item whose picture is in the cache paints nothing at
+// all. Its paint() still serves renderImage() and painting it into other pictures.
+//
 // Items whose size is not drawable (zero, negative, not finite, or 100,000 points and more on a
 // side) draw nothing, and so do items whose canvas would exceed maxCanvasPixels device pixels
 // (a full 5K window at twice the pixels is within it): no unbounded image is ever made.
@@ -17,6 +22,7 @@
 //
 // Hidden from accessibility, and lets clicks and touches through (it accepts no input).
 
+#include "Paint/Pictures.h"
 #include "Theme/AppTheme.h"
 
 #include <QImage>
@@ -36,7 +42,9 @@ class PaintedItem : public QQuickItem {
 public:
     static constexpr qint64 maxCanvasPixels = qint64(1) << 25;
 
-    explicit PaintedItem(QQuickItem *parent = nullptr);
+    enum class Drawing { Painted, Picture };
+
+    explicit PaintedItem(QQuickItem *parent = nullptr, Drawing drawing = Drawing::Painted);
     ~PaintedItem() override;
 
     AppTheme theme() const { return m_theme; }
@@ -59,6 +67,9 @@ signals:
 
 protected:
     void setOverflow(const QMarginsF &overflow);
+    // The item's drawing at the device scale, for Drawing::Picture (null: nothing). Called on the
+    // render thread while the GUI thread waits.
+    virtual Paint::Picture picture(qreal scale);
     // Schedules a new paint.
     void repaint();
     // The usual setter: nothing when unchanged, else store, notify and repaint. True if changed.
@@ -76,13 +87,15 @@ protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 
 private:
     class Canvas;
     void followEnvironment();
     void placeCanvas();
 
-    Canvas *m_canvas;
+    Canvas *m_canvas = nullptr; // Drawing::Painted only
+    bool m_drawable = false;
     AppTheme m_theme;
     bool m_themeSet = false;
     QMarginsF m_overflow;

@@ -5,6 +5,7 @@
 #include "Paint/Pictures.h"
 #include "Paint/Strokes.h"
 #include "Components/RoundedFill.h"
+#include "WindowImage.h"
 
 #include <gtest/gtest.h>
 
@@ -239,22 +240,6 @@ TEST(StrokeStyle, MiterLimitIsTheSvgRatio)
     }
 }
 
-namespace {
-
-int largestChannelDifference(const QImage &a, const QImage &b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return worst;
-}
-
-} // namespace
-
 // Drawn pixel for pixel in device pixels, a picture lands as the painter's own image drawing
 // (scaled and smoothed where the device has a ratio) puts it, within a level.
 TEST(DrawPicture, LandsAsThePaintersImageDrawing)
@@ -315,7 +300,7 @@ TEST(DrawPicture, LandsAsThePaintersImageDrawing)
                 return target;
             };
             const QImage fast = paint(true), slow = paint(false);
-            EXPECT_LE(largestChannelDifference(fast, slow), 1);
+            EXPECT_LE(largestDifference(fast, slow), 1);
             const QPointF inside = (c.at + QPointF(30, 12)) * c.scale;
             EXPECT_NE(fast.pixel(inside.toPoint()), ground.rgba()); // the piece is there
         }

@@ -1,0 +1,181 @@
+// Pictures shown by the scene graph in windows of the software renderer, as drawn items show
+// them: by the renderer's painter, or as textures shared per window.
+
+#include "FeltViews/FeltSurface.h"
+#include "Paint/PictureNode.h"
+#include "Paint/Pictures.h"
+#include "WindowImage.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QQuickItem>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace kbl;
+using Paint::PictureNodeKind;
+
+namespace {
+
+// An item showing a picture through the given kind of node.
+class PictureItem : public QQuickItem {
+public:
+    explicit PictureItem(PictureNodeKind kind) : m_kind(kind) { setFlag(ItemHasContents); }
+    void setPicture(const Paint::Picture &picture)
+    {
+        m_picture = picture;
+        update();
+    }
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override
+    {
+        return Paint::updatePictureNode(old, window(), m_picture, smooth(), m_kind);
+    }
+
+private:
+    PictureNodeKind m_kind;
+    Paint::Picture m_picture;
+};
+
+// A disc with a soft shadow: a picture whose origin lies left of and above the item's corner.
+Paint::Picture disc(const QColor &color)
+{
+    const Paint::Shadow shadow{QColor(0, 0, 0, 90), 3, {1, 2}};
+    return Paint::renderWithShadows(QRectF(0, 0, 40, 30), 1, [&](QPainter &p) {
+        p.setBrush(color);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(0, 0, 40, 30));
+    }, {&shadow, 1});
+}
+
+// The window's white with the picture drawn at the point as a painter draws it.
+QImage painted(const ShownWindow &window, QPointF at, const Paint::Picture &picture, bool smooth)
+{
+    QImage image = window.blank();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter.translate(at);
+    Paint::drawPicture(painter, picture);
+    return image;
+}
+
+} // namespace
+
+TEST(PictureNode, WindowShowsThePictureAsAPainterDrawsIt)
+{
+    struct Case {
+        const char *name;
+        PictureNodeKind kind;
+        QPointF at;
+        bool smooth;
+    };
+    const Case cases[] = {
+        {"painter", PictureNodeKind::Painter, {30, 20}, true},
+        {"painter between pixels", PictureNodeKind::Painter, {30.5, 20.25}, true},
+        {"painter between pixels, not smooth", PictureNodeKind::Painter, {30.5, 20.25}, false},
+        {"texture", PictureNodeKind::Texture, {30, 20}, true},
+        {"texture, not smooth", PictureNodeKind::Texture, {30, 20}, false},
+    };
+    const Paint::Picture rose = disc(QColor(0xEEC0B8)), sage = disc(QColor(0x9DB59A));
+    ASSERT_LT(rose.origin.x(), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownWindow window(120, 90);
+        PictureItem item(c.kind);
+        item.setParentItem(window.window.contentItem());
+        item.setPosition(c.at);
+        item.setSize({40, 30});
+        item.setSmooth(c.smooth);
+        for (const Paint::Picture &picture : {rose, sage}) {
+            item.setPicture(picture);
+            EXPECT_LE(largestDifference(window.grab(), painted(window, c.at, picture, c.smooth)), 1);
+        }
+        item.setPicture({});
+        EXPECT_EQ(largestDifference(window.grab(), window.blank()), 0) << "a null picture shows nothing";
+    }
+}
+
+TEST(PictureNode, TexturesAreSharedPerPictureAndLetGoWithTheirLastNode)
+{
+    ShownWindow window(300, 200);
+    const Paint::Picture rose = disc(QColor(0xEEC0B8)), sage = disc(QColor(0x9DB59A));
+    std::vector<std::unique_ptr<PictureItem>> items;
+    for (int i = 0; i < 6; ++i) {
+        items.push_back(std::make_unique<PictureItem>(PictureNodeKind::Texture));
+        items.back()->setParentItem(window.window.contentItem());
+        items.back()->setPosition(QPointF(10 + i % 3 * 90, 20 + i / 3 * 80));
+        items.back()->setPicture(i < 4 ? rose : sage);
+    }
+    window.grab();
+    EXPECT_EQ(Paint::pictureTextureCount(&window.window), 2) << "four rose pictures and two sage ones";
+    items[4]->setPicture(rose);
+    window.grab();
+    EXPECT_EQ(Paint::pictureTextureCount(&window.window), 2);
+    items[5]->setPicture(rose);
+    window.grab();
+    EXPECT_EQ(Paint::pictureTextureCount(&window.window), 1) << "the sage texture is let go";
+    ShownWindow other(100, 100);
+    PictureItem elsewhere(PictureNodeKind::Texture);
+    elsewhere.setParentItem(other.window.contentItem());
+    elsewhere.setPicture(rose);
+    other.grab();
+    EXPECT_EQ(Paint::pictureTextureCount(&other.window), 1) << "each window has textures of its own";
+    items.clear();
+    window.grab();
+    EXPECT_EQ(Paint::pictureTextureCount(&window.window), 0);
+}
+
+TEST(FeltSurface, WindowShowsThePaintedPicture)
+{
+    // One piece changed in turn, each change shown by the window as the piece paints itself.
+    struct Case {
+        const char *name;
+        std::function<void(FeltSurfaceItem &)> change;
+    };
+    const Case cases[] = {
+        {"raised", [](FeltSurfaceItem &) {}},
+        {"pressed", [](FeltSurfaceItem &i) { i.setPressed(true); }},
+        {"flat", [](FeltSurfaceItem &i) { i.setFlat(true); }},
+        {"dark", [](FeltSurfaceItem &i) { i.setTheme(AppTheme(ThemeKind::Funky, Appearance::Dark)); }},
+        {"colour", [](FeltSurfaceItem &i) { i.setColor(QColor(0xEEC0B8)); }},
+        {"textured", [](FeltSurfaceItem &i) { i.setTextures(FeltTextures::standard()); }},
+        {"circle", [](FeltSurfaceItem &i) { i.setShape(FeltShape::Circle); }},
+        {"resized", [](FeltSurfaceItem &i) { i.setSize({70, 64}); }},
+        {"path", [](FeltSurfaceItem &i) {
+             i.setShape(FeltShape::Path);
+             i.setViewBox(QRectF(0, 0, 10, 10));
+             i.setPathData(QStringLiteral("M0 0 H10 L5 10 Z"));
+         }},
+    };
+    ShownWindow window(180, 120);
+    const auto item = std::make_unique<FeltSurfaceItem>();
+    item->setSize({100, 40});
+    item->setRadius(8);
+    item->setColor(QColor(128, 128, 128));
+    item->setTheme(AppTheme(ThemeKind::Funky, Appearance::Light));
+    item->setTextures({});
+    item->setParentItem(window.window.contentItem());
+    item->setPosition({40, 30});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(*item);
+        QImage painted = window.blank();
+        QPainter painter(&painted);
+        painter.translate(item->position());
+        item->paint(painter);
+        painter.end();
+        const QImage shown = window.grab();
+        EXPECT_LE(largestDifference(shown, painted), 1);
+        const QPointF centre = item->position() + QPointF(item->width(), item->height()) / 2;
+        EXPECT_NE(shown.pixel(centre.toPoint()), qRgb(255, 255, 255)) << "the piece is there";
+    }
+    item->setSize({0, 40});
+    const QImage empty = window.grab();
+    for (int y = 0; y < empty.height(); y += 5)
+        for (int x = 0; x < empty.width(); x += 5)
+            ASSERT_EQ(empty.pixel(x, y), qRgb(255, 255, 255)) << "a piece of no size shows nothing";
+}
