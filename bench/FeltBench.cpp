@@ -1,8 +1,9 @@
 // 200 felt rows of one size as a window shows them: row items in a 440 × 820 window drawn by the
 // software renderer, ten new rows at a time, timed over the frames they first appear in. First
 // with an empty picture cache, then 200 new rows of the same size from the cache, beside 200
-// plain rectangles of the same size in the same scene. "uncached": felt rows drawn by a painter
-// without the cache, beside the same rectangles filled by the painter.
+// plain rectangles of the same size in the same scene. "painted": the cached rows drawn by a
+// painter into one image and "uncached": a few drawn without the cache, beside the same
+// rectangles filled by the painter.
 
 #include "BenchTiming.h"
 #include "FeltViews/FeltSurface.h"
@@ -157,31 +158,42 @@ int main(int argc, char **argv)
         report("first", scale, median(first), median(peer), firstHits, firstMisses, rows);
         report("cached", scale, median(cached), median(peer), cachedHits, cachedMisses, rows);
 
-        // A few rows painted without the cache, beside the same rectangles filled.
-        constexpr int paintedRows = 20;
-        QImage target(QSize(440, 140) * scale, QImage::Format_ARGB32_Premultiplied);
+        // The same rows drawn by a painter into one image, from the cache (the picture drawn
+        // pixel for pixel), and a few without it, beside the same rectangles filled.
+        QImage target(windowSize * scale, QImage::Format_ARGB32_Premultiplied);
         target.setDevicePixelRatio(scale);
         target.fill(Qt::white);
         const QRectF frame(QPointF(), rowSize);
         const QPainterPath shape = Paint::smoothRoundedRect(frame, radius);
-        const auto paintRows = [&](const std::function<void(QPainter &)> &row) {
+        const auto paintRows = [&](int count, const std::function<void(QPainter &)> &row) {
             return seconds([&] {
                 QPainter painter(&target);
                 painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-                painter.translate(20, 20);
-                for (int i = 0; i < paintedRows; ++i)
+                for (int i = 0; i < count; ++i) {
+                    painter.save();
+                    painter.translate(rowOrigin(i % rowsShown));
                     row(painter);
+                    painter.restore();
+                }
             });
         };
-        std::vector<double> uncached, filled;
-        constexpr int paintedRuns = 3; // slow: a few are enough
-        for (int run = 0; run < paintedRuns; ++run) {
-            uncached.push_back(paintRows([&](QPainter &p) {
+        const auto fill = [&](QPainter &p) { p.fillRect(frame, cream); };
+        std::vector<double> painted, filled;
+        for (int run = 0; run < runs; ++run) {
+            painted.push_back(paintRows(rows, [&](QPainter &p) { paintFeltSurface(p, frame, shape, cream, {}); }));
+            filled.push_back(paintRows(rows, fill));
+        }
+        report("painted", scale, median(painted), median(filled), 0, 0, rows);
+
+        constexpr int uncachedRows = 20, uncachedRuns = 3; // slow: a few are enough
+        std::vector<double> uncached, uncachedFilled;
+        for (int run = 0; run < uncachedRuns; ++run) {
+            uncached.push_back(paintRows(uncachedRows, [&](QPainter &p) {
                 paintFeltSurface(p, frame, shape, cream, {}, FeltTextures::standard(), nullptr);
             }));
-            filled.push_back(paintRows([&](QPainter &p) { p.fillRect(frame, cream); }));
+            uncachedFilled.push_back(paintRows(uncachedRows, fill));
         }
-        report("uncached", scale, median(uncached), median(filled), 0, 0, paintedRows, paintedRuns);
+        report("uncached", scale, median(uncached), median(uncachedFilled), 0, 0, uncachedRows, uncachedRuns);
     }
     return 0;
 }

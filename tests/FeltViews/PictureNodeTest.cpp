@@ -52,12 +52,17 @@ Paint::Picture disc(const QColor &color)
     }, {&shadow, 1});
 }
 
-// The window's white with the picture drawn at the point as a painter draws it.
-QImage painted(const ShownWindow &window, QPointF at, const Paint::Picture &picture, bool smooth)
+// The window's white with the picture drawn at the point as a painter draws it, at the opacity,
+// inside the clip (window coordinates) when it is not null.
+QImage painted(const ShownWindow &window, QPointF at, const Paint::Picture &picture, bool smooth, qreal opacity,
+               const QRect &clip)
 {
     QImage image = window.blank();
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter.setOpacity(opacity);
+    if (!clip.isNull())
+        painter.setClipRect(clip);
     painter.translate(at);
     Paint::drawPicture(painter, picture);
     return image;
@@ -72,27 +77,41 @@ TEST(PictureNode, WindowShowsThePictureAsAPainterDrawsIt)
         PictureNodeKind kind;
         QPointF at;
         bool smooth;
+        qreal opacity = 1;
+        QRect clip; // a clipping parent's, in window coordinates
     };
+    const QRect clip(40, 25, 30, 20);
     const Case cases[] = {
         {"painter", PictureNodeKind::Painter, {30, 20}, true},
         {"painter between pixels", PictureNodeKind::Painter, {30.5, 20.25}, true},
         {"painter between pixels, not smooth", PictureNodeKind::Painter, {30.5, 20.25}, false},
+        {"painter, half opaque", PictureNodeKind::Painter, {30, 20}, true, 0.5},
+        {"painter, clipped", PictureNodeKind::Painter, {30, 20}, true, 1, clip},
         {"texture", PictureNodeKind::Texture, {30, 20}, true},
         {"texture, not smooth", PictureNodeKind::Texture, {30, 20}, false},
+        {"texture, half opaque", PictureNodeKind::Texture, {30, 20}, true, 0.5},
+        {"texture, clipped", PictureNodeKind::Texture, {30, 20}, true, 1, clip},
     };
     const Paint::Picture rose = disc(QColor(0xEEC0B8)), sage = disc(QColor(0x9DB59A));
     ASSERT_LT(rose.origin.x(), 0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ShownWindow window(120, 90);
+        QQuickItem holder(window.window.contentItem());
+        if (!c.clip.isNull()) {
+            holder.setPosition(c.clip.topLeft());
+            holder.setSize(c.clip.size());
+            holder.setClip(true);
+        }
         PictureItem item(c.kind);
-        item.setParentItem(window.window.contentItem());
-        item.setPosition(c.at);
+        item.setParentItem(&holder);
+        item.setPosition(c.at - holder.position());
         item.setSize({40, 30});
         item.setSmooth(c.smooth);
+        item.setOpacity(c.opacity);
         for (const Paint::Picture &picture : {rose, sage}) {
             item.setPicture(picture);
-            EXPECT_LE(largestDifference(window.grab(), painted(window, c.at, picture, c.smooth)), 1);
+            EXPECT_LE(largestDifference(window.grab(), painted(window, c.at, picture, c.smooth, c.opacity, c.clip)), 1);
         }
         item.setPicture({});
         EXPECT_EQ(largestDifference(window.grab(), window.blank()), 0) << "a null picture shows nothing";
