@@ -57,6 +57,7 @@ Item {
             // `interactive` is left unbound: the run area turns it off while a run goes on.
             // Rows leaving the view wait in a pool for the next ones to come into it.
             reuseItems: true
+            onContentYChanged: cover.touch()
 
             delegate: Item {
                 id: entry
@@ -115,6 +116,12 @@ Item {
                     onOpen: AppModel.openCompareKey(entry.key, false)
                 }
             }
+        }
+
+        // Over the rows: a scrolled frame repaints the list as one rectangle.
+        RepaintCover {
+            id: cover
+            anchors.fill: list
         }
     }
 }
