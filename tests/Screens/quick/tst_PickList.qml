@@ -259,5 +259,30 @@ Item {
             view.contentY = view.originY
             compare(findChild(view.itemAtIndex(0), "disc").mix, 0)
         }
+
+        // Frames drawn while scrolling repaint only what changed: the list scrolled frame by frame,
+        // its rows reused on the way, draws what a list made at that position draws at once.
+        function test_scrolledFramesMatchAFreshList_data() {
+            return [{ tag: "minimal", kind: ThemeKind.Minimal }, { tag: "funky", kind: ThemeKind.Funky }]
+        }
+        function test_scrolledFramesMatchAFreshList(data) {
+            const theme = Theme.make(data.kind, false)
+            list.theme = theme
+            AppModel.setRunKeys(keys(3, 9), true)
+            const view = list.view
+            const end = view.originY + view.contentHeight / 2
+            for (let y = view.contentY; y < end; y += 37) {
+                view.contentY = y
+                grabImage(list)
+            }
+            const target = view.contentY
+            const scrolled = grabImage(list)
+            list.destroy()
+            wait(0)
+            const fresh = createTemporaryObject(listComponent, stage, { theme: theme })
+            fresh.view.contentY = target
+            waitForRendering(fresh)
+            verify(scrolled.equals(grabImage(fresh)), "the scrolled list's last frame is as drawn afresh")
+        }
     }
 }
