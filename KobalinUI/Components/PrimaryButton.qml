@@ -5,11 +5,12 @@ import Kobalin.UI
 // A screen's main action. Minimal: the title on the accent button (MinimalPrimaryStyle). Funky:
 // a felt button, compact or primary, with a sewn button 10 left of the title. Not compact, it
 // takes the width of its container; compact, its own. Titles wrap to two lines, then shrink to
-// 0.8, then are cut.
+// 0.8, then are cut. With `rollsTitle`, a changed title (a figure in it) rolls into place.
 ThemedButton {
     id: root
 
     property bool compact: false
+    property bool rollsTitle: false
 
     Layout.fillWidth: !compact
 
@@ -18,16 +19,9 @@ ThemedButton {
         theme: root.theme
         compact: root.compact
         text: root.title
-        contentItem: FitText {
-            objectName: "title"
-            theme: root.theme
-            text: root.title
-            size: 16
+        contentItem: Title {
             weight: ThemeWeight.Semibold
-            textStyle: TextStyle.Headline
-            minimumScale: 0.8
             color: styled.labelColor
-            Accessible.ignored: true
         }
     }
 
@@ -49,20 +43,34 @@ ThemedButton {
                     size: 26
                     threadProgress: 1
                 }
-                FitText {
-                    objectName: "title"
+                Title {
                     Layout.fillWidth: true
                     Layout.maximumWidth: implicitWidth
-                    theme: root.theme
-                    text: root.title
-                    size: 16
                     weight: ThemeWeight.Bold
-                    textStyle: TextStyle.Headline
-                    minimumScale: 0.8
                     color: felt.labelColor
-                    Accessible.ignored: true
                 }
             }
+        }
+    }
+
+    // The title in either look.
+    component Title: FitText {
+        id: title
+        property real rise: 0
+        property bool ready: false
+        objectName: "title"
+        theme: root.theme
+        text: root.title
+        size: 16
+        textStyle: TextStyle.Headline
+        minimumScale: 0.8
+        Accessible.ignored: true
+        transform: Translate { y: title.rise }
+        Component.onCompleted: ready = true
+        onTextChanged: if (ready && root.rollsTitle) roll.restart()
+        RollAnimation {
+            id: roll
+            target: title
         }
     }
 }

@@ -300,6 +300,7 @@ ColumnLayout {
         Layout.topMargin: 10
         theme: root.theme
         title: SheetRules.startTitle(root.startFigure)
+        rollsTitle: true
         onClicked: root.start()
     }
 }

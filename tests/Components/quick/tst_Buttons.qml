@@ -320,6 +320,33 @@ Item {
             }
         }
 
+        function test_primaryTitleRolls_data() {
+            return [
+                { tag: "minimal, rolls", theme: stage.minimalLight, rolls: true },
+                { tag: "funky, rolls", theme: stage.funkyLight, rolls: true },
+                { tag: "minimal, still", theme: stage.minimalLight, rolls: false },
+                { tag: "funky, still", theme: stage.funkyLight, rolls: false },
+            ]
+        }
+        // A changed title rises into place on the roll spring where the button rolls its title;
+        // elsewhere, and for the first title, it just stands.
+        function test_primaryTitleRolls(data) {
+            const b = make(primary, { theme: data.theme, title: "Start \u00b7 frees about 1.2 GB",
+                                      rollsTitle: data.rolls })
+            const title = findChild(b.button, "title")
+            compare(title.rise, 0)
+            b.title = "Start \u00b7 frees about 2.4 GB"
+            compare(title.text, b.title)
+            if (!data.rolls) {
+                wait(50)
+                compare(title.rise, 0)
+                return
+            }
+            verify(title.rise > 5, "the new title starts below its place: " + title.rise)
+            tryVerify(() => title.rise > 0 && title.rise < 5, 2000)
+            tryCompare(title, "rise", 0, 3000)
+        }
+
         function test_oneLetterBarActionIsAFullTarget() {
             const b = make(barAction, { theme: stage.minimalLight, title: "X" }, stage)
             verify(b.width >= 44)
