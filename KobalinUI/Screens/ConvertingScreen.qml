@@ -428,9 +428,8 @@ Item {
             visible: batchView.finishedIds.length > 0
             spacing: 0
 
-            // Ids shown before: a row that finishes while the screen shows slides in from the top;
-            // the rows there from the start just stand.
-            property var seen: ({})
+            // A row that finishes while the screen shows slides in from the top; the rows there
+            // from the start just stand.
             property bool started: false
             Component.onCompleted: Qt.callLater(() => finished.started = true)
 
@@ -446,27 +445,65 @@ Item {
                 text: "Finished"
             }
             Column {
+                id: stack
                 objectName: "finishedRows"
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 spacing: 0
+
+                // One entry per shown id, kept in the order shown: a row that stays keeps its
+                // delegate and moves to its new place.
+                property var rowsById: ({})
+                ListModel { id: shownIds }
+                function sync() {
+                    const rows = batchView.recentRows
+                    const byId = {}
+                    for (const r of rows)
+                        byId[r.id] = r
+                    rowsById = byId
+                    for (let i = shownIds.count - 1; i >= 0; --i) {
+                        if (!(shownIds.get(i).rowId in byId))
+                            shownIds.remove(i)
+                    }
+                    for (let i = 0; i < rows.length; ++i) {
+                        if (i < shownIds.count && shownIds.get(i).rowId === rows[i].id)
+                            continue
+                        let from = -1
+                        for (let j = i + 1; j < shownIds.count && from < 0; ++j) {
+                            if (shownIds.get(j).rowId === rows[i].id)
+                                from = j
+                        }
+                        if (from >= 0)
+                            shownIds.move(from, i, 1)
+                        else
+                            shownIds.insert(i, { rowId: rows[i].id })
+                    }
+                }
+                Component.onCompleted: sync()
+                Connections {
+                    target: batchView
+                    function onRowsChanged() { stack.sync() }
+                }
+
+                move: Transition {
+                    enabled: !Theme.reduceMotion
+                    NumberAnimation { properties: "y"; duration: Motion.felt.milliseconds; easing: Motion.felt.easing }
+                }
+
                 Repeater {
-                    model: batchView.recentRows
+                    model: shownIds
                     FinishedRow {
                         id: finishedRow
                         objectName: "finishedRow"
-                        required property var modelData
+                        required property string rowId
+                        readonly property var entry: stack.rowsById[rowId]
                         width: parent.width
                         theme: root.theme
-                        item: modelData.item
-                        index: modelData.index
+                        item: entry ? entry.item : null
+                        index: entry ? entry.index : 0
                         appModel: root.model
                         transform: Translate { id: slide }
                         Component.onCompleted: {
-                            const id = modelData.id
-                            if (finished.seen[id])
-                                return
-                            finished.seen[id] = true
                             if (!finished.started)
                                 return
                             if (!Theme.reduceMotion)

@@ -142,6 +142,34 @@ Item {
             verify(findChild(screen, "scroller").visible !== data.wide)
         }
 
+        // A video finishing under the screen slides in at the top; the rows shown before keep
+        // their place in the stack's order and move down to make room, on the felt spring.
+        function test_finishedRowsMoveDown() {
+            startBatch(6)
+            const screen = make(converting, ThemeKind.Minimal, { wide: true })
+            const rows = findChild(screen, "finishedRows")
+            const shown = () => Array.prototype.filter.call(rows.children, c => c.objectName === "finishedRow")
+                                     .sort((a, b) => a.y - b.y)
+            tryVerify(() => shown().length > 0 && shown().length < 6, 20000)
+            const first = shown()[shown().length - 1] // the oldest
+            const firstId = first.item.id
+            // Each later video lands above it: it ends last, below all the others, and it got
+            // there through places between the rows' slots.
+            let between = false
+            tryVerify(() => {
+                const now = shown()
+                const slot = Math.round(first.y / first.height) * first.height
+                if (Math.abs(first.y - slot) > 1)
+                    between = true
+                const above = now.slice(0, -1).reduce((sum, r) => sum + r.height, 0)
+                return AppModel.phase === AppModel.Phase.Finished && now.length === 6
+                       && now[5] === first && first.y === above
+            }, 30000)
+            verify(between, "the first row moved down gradually")
+            compare(first.item.id, firstId)
+            verify(shown()[0].item.id !== firstId)
+        }
+
         // The done screen: the failed video's notice opens its explanation; clearing asks first for
         // folder files and then says where the originals went.
         function test_doneScreen_data() {
