@@ -1,7 +1,7 @@
 #include "FeltViews/Motion.h"
 #include "FeltViews/Stitches.h"
 #include "ItemImage.h"
-#include "../support/SteppedDriver.h"
+#include "SteppedAnimationDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +76,7 @@ TEST(StitchLine, ProgressIsNotClamped)
 
 TEST(StitchLine, ProgressAnimatesThroughEveryStep)
 {
-    SteppedDriver driver;
-    driver.install();
+    auto &driver = test::SteppedAnimationDriver::instance();
     StitchLineItem line;
     line.setSize({104, 4});
     QPropertyAnimation animation(&line, "progress");
@@ -87,17 +86,23 @@ TEST(StitchLine, ProgressAnimatesThroughEveryStep)
     animation.setEasingCurve(Motion::stitch().easing());
     line.setProgress(0);
     animation.start();
+    // Every frame shows the stitch curve at the animation's time; ease-out runs ahead of time.
     qreal previous = 0;
-    for (int ms = 25; ms <= 550; ms += 25) {
-        driver.step(25);
+    int between = 0;
+    for (int frame = 0; frame < 100 && animation.state() == QAbstractAnimation::Running; ++frame) {
+        driver.step(16);
+        const qreal seconds = animation.currentTime() / 1000.0;
+        SCOPED_TRACE(seconds);
         EXPECT_GE(line.progress(), previous);
-        previous = line.progress();
-        if (ms == 275) {
-            EXPECT_NEAR(line.progress(), Motion::stitch().valueAt(0.275), 0.02); // ease-out: ahead of time
+        EXPECT_NEAR(line.progress(), Motion::stitch().valueAt(seconds), 0.02);
+        if (line.progress() > 0 && line.progress() < 1) {
+            ++between;
+            EXPECT_GT(line.progress(), seconds * 1000 / animation.duration());
         }
+        previous = line.progress();
     }
+    EXPECT_GT(between, 10);
     EXPECT_EQ(line.progress(), 1);
-    driver.uninstall();
 }
 
 TEST(LabelEnds, UprightStitchesInsideTheInsets)
