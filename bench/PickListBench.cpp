@@ -177,6 +177,7 @@ int main(int argc, char **argv)
                    [] { return StorageFigures{DemoLibrary::storage.total, DemoLibrary::storage.free}; }};
     AppModel::setShared(&model);
     model.assignTheme(options.funky ? ThemeKind::Funky : ThemeKind::Minimal);
+    ThemeEnvironment::instance()->setKind(options.funky ? ThemeKind::Funky : ThemeKind::Minimal);
 
     scanInto(model, library, DemoLibrary::items(false));
     scanInto(model, library, rowsLike(model.visibleItems(), options.rows));
