@@ -68,10 +68,7 @@ void paintThumbnail(QPainter &painter, qreal side, const ThumbStyle &style, cons
 {
     if (!Paint::isDrawableSize(side, side))
         return;
-    if (!style.shadow.isVisible()) {
-        paintPicture(painter, side, style, image, scene, dark);
-        return;
-    }
+    // Cached also without a shadow: a list showing a row again then only copies its picture.
     const qreal scale = Paint::deviceScale(painter);
     Paint::PictureKey key("thumbnail");
     key.add(side).add(scale).add(style.radius).add(style.stitchWidth).add(style.stitchDash).add(style.stitchGap);

@@ -55,8 +55,11 @@ Item {
             boundsBehavior: contentHeight + topMargin + bottomMargin > height ? Flickable.DragAndOvershootBounds
                                                                              : Flickable.StopAtBounds
             // `interactive` is left unbound: the run area turns it off while a run goes on.
-            // Rows leaving the view wait in a pool for the next ones to come into it.
+            // Rows leaving the view wait in a pool for the next ones to come into it. None are made
+            // ahead: a row kept outside the view is still work for the software renderer on every
+            // scrolled frame.
             reuseItems: true
+            cacheBuffer: 0
             onContentYChanged: cover.touch()
 
             delegate: Item {

@@ -45,12 +45,16 @@ Item {
             color: root.theme.felt.threadCoral
             progress: 1
         }
+        // A radius under a pixel still draws square corners, and keeps the strike out of the
+        // software renderer's opaque pieces: each opaque piece cuts a hole into a frame's repaint
+        // region, and a scrolling list of them splits that region into many small rectangles.
         Rectangle {
             visible: !root.funky
             anchors.centerIn: parent
             width: parent.width
             height: 1.5
             color: root.theme.mini.muted
+            radius: 0.01
         }
     }
 
