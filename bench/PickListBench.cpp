@@ -1,7 +1,8 @@
 // The pick list flicked from its first row to its last, frame by frame, under the software
 // renderer: 5,000 demonstration-style videos in the pick list, beside a plain ListView of one-line
-// text rows of the same height over the same model. A frame is the event loop's pending work, the
-// new scroll position and a full drawing of the window. Passes alternate, the first of each
+// text rows of the same height over the same model. A frame is the event loop's pending work
+// (deleting the rows the lists let go of included), the new scroll position and a full drawing of
+// the window. Passes alternate, the first of each
 // discarded; the frame times of the others are pooled.
 //
 //   bench/run picklist [--rows N] [--step POINTS] [--passes N] [--look minimal|funky]
@@ -129,6 +130,9 @@ std::vector<double> flick(Subject &subject, qreal step)
             break;
         frames.push_back(bench::seconds([&] {
             QCoreApplication::processEvents();
+            // As an event loop would: without it the released rows pile up in the event queue
+            // and every later frame of both lists slows down.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             list->setProperty("contentY", std::min(end, y + step));
             subject.window->grabWindow();
         }));
