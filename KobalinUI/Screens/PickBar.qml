@@ -124,15 +124,9 @@ Item {
         Component.onCompleted: ready = true
         onTextChanged: if (ready) roll.restart()
         transform: Translate { y: rolling.rise }
-        NumberAnimation {
+        RollAnimation {
             id: roll
-            readonly property motionAnimation motion: Motion.pick(Motion.roll, Theme.reduceMotion)
             target: rolling
-            property: Theme.reduceMotion ? "opacity" : "rise"
-            from: Theme.reduceMotion ? 0.4 : 6
-            to: Theme.reduceMotion ? 1 : 0
-            duration: motion.milliseconds
-            easing: motion.easing
         }
     }
 }
