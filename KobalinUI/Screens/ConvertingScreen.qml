@@ -460,11 +460,11 @@ Item {
                     const byId = {}
                     for (const r of rows)
                         byId[r.id] = r
-                    rowsById = byId
                     for (let i = shownIds.count - 1; i >= 0; --i) {
                         if (!(shownIds.get(i).rowId in byId))
                             shownIds.remove(i)
                     }
+                    rowsById = byId // after the rows that go, before the ones that come
                     for (let i = 0; i < rows.length; ++i) {
                         if (i < shownIds.count && shownIds.get(i).rowId === rows[i].id)
                             continue
