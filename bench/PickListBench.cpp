@@ -2,8 +2,8 @@
 // renderer: 5,000 demonstration-style videos in the pick list, beside a plain ListView of one-line
 // text rows of the same height over the same model. A frame is the event loop's pending work
 // (deleting the rows the lists let go of included), the new scroll position and a full drawing of
-// the window. Passes alternate, the first of each
-// discarded; the frame times of the others are pooled.
+// the window. Passes alternate, the first of each discarded; the frame times of the others are
+// pooled.
 //
 //   bench/run picklist [--rows N] [--step POINTS] [--passes N] [--look minimal|funky]
 //
