@@ -66,7 +66,9 @@ Options parse(const QStringList &arguments)
     return options;
 }
 
-// The demonstration library's videos worth converting, repeated under keys of their own.
+// The demonstration library's videos worth converting, repeated under keys of their own. Each
+// copy is up to half as long again (at the same bit rate), so the sorted list mixes the videos
+// and a row coming into view mostly shows another video than the row before it.
 QList<VideoItem> rowsLike(const QList<VideoItem> &worth, int count)
 {
     QList<VideoItem> out;
@@ -74,6 +76,9 @@ QList<VideoItem> rowsLike(const QList<VideoItem> &worth, int count)
     for (int i = 0; i < count; ++i) {
         VideoItem item = worth.at(i % worth.size());
         item.ref = SourceRef::file(QStringLiteral("/bench/%1.mov").arg(i));
+        const double stretch = 1.0 + 0.005 * double((i * 37) % 101);
+        item.facts.duration *= stretch;
+        item.facts.fileBytes = qint64(double(item.facts.fileBytes) * stretch);
         out.append(item);
     }
     return out;
