@@ -1,8 +1,8 @@
 #pragma once
 
-// An animation driver whose clock moves only when told, so animations can be checked at exact
-// times; every step advances all running animations. One clock serves the whole test program:
-// take it with instance() before the animations start.
+// An animation driver whose clock moves only when told, so animations can be checked or drawn
+// at exact times; every step advances all running animations. One clock serves the whole
+// program (a test, the gallery): take it with instance() before the animations start.
 //
 // Qt's animation timer starts a fresh time base whenever animations start after a quiet spell,
 // reading the driver's elapsed time on top of it, so the clock counts from the driver's latest
@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace kbl::test {
+namespace kbl::Paint {
 
 class SteppedAnimationDriver : public QAnimationDriver {
 public:
@@ -55,4 +55,4 @@ private:
     qint64 m_elapsed = 0;
 };
 
-} // namespace kbl::test
+} // namespace kbl::Paint

@@ -1,5 +1,5 @@
 #include "FeltViews/Motion.h"
-#include "SteppedAnimationDriver.h"
+#include "Paint/SteppedAnimationDriver.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -19,7 +19,7 @@ constexpr double GB = 1e9;
 struct Stage {
     QQmlEngine engine;
     QQuickWindow window;
-    kbl::test::SteppedAnimationDriver *clock = nullptr;
+    kbl::Paint::SteppedAnimationDriver *clock = nullptr;
     std::unique_ptr<QQuickItem> item;
 
     Stage(const QByteArray &type, const QVariantMap &properties)
@@ -27,7 +27,7 @@ struct Stage {
         engine.addImportPath(QStringLiteral("qrc:/"));
         window.resize(400, 300);
         window.show();
-        clock = &kbl::test::SteppedAnimationDriver::instance();
+        clock = &kbl::Paint::SteppedAnimationDriver::instance();
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Kobalin.UI\n" + type + " { width: 320 }",
                           QUrl(QStringLiteral("qrc:/AmountMotionTest.qml")));

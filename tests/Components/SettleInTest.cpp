@@ -1,5 +1,5 @@
 #include "FeltViews/Motion.h"
-#include "SteppedAnimationDriver.h"
+#include "Paint/SteppedAnimationDriver.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -18,7 +18,7 @@ namespace {
 struct Stage {
     QQmlEngine engine;
     QQuickWindow window;
-    kbl::test::SteppedAnimationDriver *clock = nullptr;
+    kbl::Paint::SteppedAnimationDriver *clock = nullptr;
     std::unique_ptr<QQuickItem> block;
 
     explicit Stage(int order, bool reduceMotion, bool visible = true)
@@ -26,7 +26,7 @@ struct Stage {
         engine.addImportPath(QStringLiteral("qrc:/"));
         window.resize(200, 200);
         window.show();
-        clock = &kbl::test::SteppedAnimationDriver::instance();
+        clock = &kbl::Paint::SteppedAnimationDriver::instance();
         QQmlComponent component(&engine);
         component.setData(QByteArrayLiteral("import QtQuick\nimport Kobalin.UI\n"
                                             "SettleIn { Rectangle { implicitWidth: 100; implicitHeight: 40 } }"),

@@ -1,7 +1,7 @@
 #include "FeltViews/FeltControlParts.h"
 #include "ItemImage.h"
 #include "QmlObject.h"
-#include "SteppedAnimationDriver.h"
+#include "Paint/SteppedAnimationDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +118,7 @@ TEST(FeltToggleTrack, SpringsOrFadesFromEndToEnd)
         bool reduceMotion;
         qint64 settledBy; // ms, a frame included
     };
-    auto &driver = test::SteppedAnimationDriver::instance();
+    auto &driver = Paint::SteppedAnimationDriver::instance();
     for (const Case c : {Case{false, 1000}, Case{true, 180}}) {
         SCOPED_TRACE(c.reduceMotion);
         QmlObject track(QStringLiteral("FeltToggleTrack {}"), {{QStringLiteral("reduceMotion"), c.reduceMotion}});

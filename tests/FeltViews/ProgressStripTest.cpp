@@ -5,7 +5,7 @@
 #include "FeltViews/StripLayout.h"
 #include "ItemImage.h"
 #include "QmlObject.h"
-#include "SteppedAnimationDriver.h"
+#include "Paint/SteppedAnimationDriver.h"
 
 #include <QPainter>
 #include <QQuickWindow>
@@ -172,7 +172,7 @@ TEST(StripCloth, NewWidthAppearanceOrScaleDrawsEverything)
 namespace {
 
 struct StripRig {
-    test::SteppedAnimationDriver &clock = test::SteppedAnimationDriver::instance();
+    Paint::SteppedAnimationDriver &clock = Paint::SteppedAnimationDriver::instance();
     QmlObject object;
     StripSewingItem *strip;
 
@@ -313,7 +313,7 @@ TEST(CurrentBar, ThreadEndHeldToTheBar)
 
 TEST(CurrentBar, MovesLinearlyOverAThirdOfASecond)
 {
-    auto &clock = test::SteppedAnimationDriver::instance();
+    auto &clock = Paint::SteppedAnimationDriver::instance();
     QmlObject object(QStringLiteral("CurrentBar { width: 300 }"), {{"progress", 0.2}});
     auto *bar = qobject_cast<CurrentBarItem *>(object.item());
     ASSERT_TRUE(bar);

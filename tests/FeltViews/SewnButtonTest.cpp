@@ -1,7 +1,7 @@
 #include "FeltViews/SewnButton.h"
 #include "ItemImage.h"
 #include "QmlObject.h"
-#include "SteppedAnimationDriver.h"
+#include "Paint/SteppedAnimationDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +127,7 @@ namespace {
 class PickMarkRig {
 public:
     PickMarkRig(bool picked, qreal delay, bool reduceMotion)
-        : m_driver(test::SteppedAnimationDriver::instance()),
+        : m_driver(Paint::SteppedAnimationDriver::instance()),
           m_mark(QStringLiteral("PickMark { size: 30 }"),
                  {{QStringLiteral("picked"), picked}, {QStringLiteral("delay"), delay},
                   {QStringLiteral("reduceMotion"), reduceMotion}}),
@@ -152,7 +152,7 @@ public:
     qreal thread() const { return m_button->threadProgress(); }
 
 private:
-    test::SteppedAnimationDriver &m_driver;
+    Paint::SteppedAnimationDriver &m_driver;
     QmlObject m_mark;
     SewnButtonItem *m_button;
     qint64 m_now = 0;

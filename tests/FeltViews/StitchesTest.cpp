@@ -1,7 +1,7 @@
 #include "FeltViews/Motion.h"
 #include "FeltViews/Stitches.h"
 #include "ItemImage.h"
-#include "SteppedAnimationDriver.h"
+#include "Paint/SteppedAnimationDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST(StitchLine, ProgressIsNotClamped)
 
 TEST(StitchLine, ProgressAnimatesThroughEveryStep)
 {
-    auto &driver = test::SteppedAnimationDriver::instance();
+    auto &driver = Paint::SteppedAnimationDriver::instance();
     StitchLineItem line;
     line.setSize({104, 4});
     QPropertyAnimation animation(&line, "progress");

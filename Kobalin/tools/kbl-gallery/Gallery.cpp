@@ -1,6 +1,8 @@
 #include "Gallery.h"
 
+#include "FeltViews/ScanningStitch.h"
 #include "GalleryTypes.h"
+#include "Paint/SteppedAnimationDriver.h"
 #include "Theme/ThemeEnvironment.h"
 #include "Themes/Palette.h"
 
@@ -15,6 +17,7 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -37,7 +40,34 @@ QString appearanceName(Appearance appearance)
     return appearance == Appearance::Dark ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
-// The case's content in a window of the case's size, as rendered.
+// Seconds on the scanning stitch's clock in every picture: its needle halfway along.
+constexpr double stitchSeconds = 1.2;
+
+void holdStitches(QQuickItem *item)
+{
+    if (auto *stitch = qobject_cast<ScanningStitchItem *>(item))
+        stitch->setClock([] { return stitchSeconds; });
+    for (QQuickItem *child : item->childItems())
+        holdStitches(child);
+}
+
+// Lets the animations run `ms` on the animation clock, in whole frames. Events are handled for as
+// long on the wall clock, so timers due meanwhile fire too.
+void settle(qint64 ms)
+{
+    Paint::SteppedAnimationDriver &clock = Paint::SteppedAnimationDriver::instance();
+    QElapsedTimer running;
+    running.start();
+    for (qint64 done = 0; done < ms;) {
+        const qint64 frame = std::min<qint64>(16, ms - done);
+        done += frame;
+        while (running.elapsed() < done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        clock.step(frame);
+    }
+}
+
+// The case's content in a window of the case's size, as rendered at the case's settling time.
 std::optional<QImage> render(GalleryCase &galleryCase, ThemeKind look, Appearance appearance, QString *error)
 {
     if (!galleryCase.content) {
@@ -65,12 +95,9 @@ std::optional<QImage> render(GalleryCase &galleryCase, ThemeKind look, Appearanc
     while (!window.isExposed() && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents();
-    if (galleryCase.settle > 0) {
-        QElapsedTimer running;
-        running.start();
-        while (running.elapsed() < galleryCase.settle)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    if (galleryCase.settle > 0)
+        settle(galleryCase.settle);
+    holdStitches(item.get());
     QImage image = window.grabWindow();
     if (image.isNull()) {
         *error = QStringLiteral("the window could not be grabbed");
@@ -142,6 +169,8 @@ int run(const Options &options)
         complain(QStringLiteral("cannot make ") + options.outDir);
         return 1;
     }
+    // Animations move only as far as each case lets them settle.
+    Paint::SteppedAnimationDriver::instance();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     ThemeEnvironment *environment = ThemeEnvironment::instance();
