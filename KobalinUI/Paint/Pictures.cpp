@@ -136,7 +136,12 @@ Picture renderWithShadows(const QRectF &ink, qreal scale, const std::function<vo
     const QSize size(std::max(1, int(std::ceil((area.right() - origin.x()) * scale))),
                      std::max(1, int(std::ceil((area.bottom() - origin.y()) * scale))));
 
-    const QImage piece = layerOf(size, origin, scale, drawPiece);
+    QImage piece = layerOf(size, origin, scale, drawPiece);
+    // Without a shadow the piece, drawn over nothing, is the picture.
+    if (std::ranges::none_of(shadows, isUsable)) {
+        piece.setDevicePixelRatio(scale);
+        return {piece, origin};
+    }
     QImage out = transparentImage(size);
     {
         QPainter painter(&out);
