@@ -30,8 +30,11 @@ QString DesktopNotifier::bodyText(const QString &body, bool serverReadsMarkup)
 
 void DesktopNotifier::post(const QString &title, const QString &body)
 {
-    if (!m_bus.isConnected())
+    if (!m_bus.isConnected()) {
+        QMetaObject::invokeMethod(this, [this] { answered(0); }, Qt::QueuedConnection);
         return;
+    }
+    ++m_sending;
     if (m_bodyMarkup)
         return send(title, body);
     // Ask once what the server does with bodies; posts wait for the answer.
@@ -63,14 +66,21 @@ void DesktopNotifier::send(const QString &title, const QString &body)
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
         w->deleteLater();
+        --m_sending;
         const QDBusPendingReply<uint> reply = *w;
-        const uint id = reply.isError() ? 0 : reply.value();
-        if (id != 0) {
-            m_lastID = id;
-            m_ours.insert(id);
-        }
-        Q_EMIT posted(id);
+        answered(reply.isError() ? 0 : reply.value());
     });
+}
+
+void DesktopNotifier::answered(uint id)
+{
+    if (id != 0) {
+        m_lastID = id;
+        m_ours.insert(id);
+    }
+    Q_EMIT posted(id);
+    if (id == 0 && m_sending == 0)
+        Q_EMIT closed();
 }
 
 void DesktopNotifier::onActionInvoked(uint id, const QString &action)
@@ -83,6 +93,8 @@ void DesktopNotifier::onClosed(uint id, uint)
 {
     if (id != m_lastID)
         m_ours.remove(id);
+    else if (m_sending == 0) // else a post on its way takes its place
+        Q_EMIT closed();
 }
 
 } // namespace kbl::desktop

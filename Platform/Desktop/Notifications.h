@@ -1,7 +1,8 @@
 #pragma once
 
 // The batch notification through org.freedesktop.Notifications: each one replaces the one before,
-// carries a "default" action, and a click on one of ours is reported. Main thread only.
+// carries a "default" action; a click on one of ours is reported, and so is the last one's end
+// without a click. Main thread only.
 
 #include <QDBusConnection>
 #include <QObject>
@@ -23,6 +24,8 @@ public:
 Q_SIGNALS:
     // The person clicked one of our notifications.
     void activated();
+    // The notification posted last is gone unclicked: the server closed it, or it was never shown.
+    void closed();
 };
 
 class DesktopNotifier final : public Notifier {
@@ -49,10 +52,12 @@ private Q_SLOTS:
 
 private:
     void send(const QString &title, const QString &body);
+    void answered(uint id);
 
     QDBusConnection m_bus;
     std::optional<bool> m_bodyMarkup; // known once the capabilities came back
     QList<QPair<QString, QString>> m_waiting;
+    int m_sending = 0; // posts the server has not answered yet
     uint m_lastID = 0;
     QSet<uint> m_ours; // ActionInvoked is broadcast to every client
 };

@@ -20,8 +20,9 @@ bool eventually(const std::function<bool()> &done) { return QTest::qWaitFor(done
 } // namespace
 
 // Each post replaces the last; the body is escaped for a server that reads markup; only a click
-// on one of our own notifications counts, since ActionInvoked goes to every client.
-TEST(DesktopNotifications, ReplaceEscapeAndOwnClicksOnly)
+// on one of our own notifications counts, since ActionInvoked goes to every client, and only the
+// closing of the last one while no post is on its way.
+TEST(DesktopNotifications, ReplaceEscapeAndOwnClicksAndClosesOnly)
 {
     for (bool markup : {true, false}) {
         SCOPED_TRACE(markup);
@@ -31,6 +32,7 @@ TEST(DesktopNotifications, ReplaceEscapeAndOwnClicksOnly)
         DesktopNotifier notifier;
         QSignalSpy posted(&notifier, &DesktopNotifier::posted);
         QSignalSpy clicked(&notifier, &Notifier::activated);
+        QSignalSpy closed(&notifier, &Notifier::closed);
 
         notifier.post(QStringLiteral("Kobalin"), QStringLiteral("1.5 GB saved. <b>&</b>"));
         ASSERT_TRUE(eventually([&] { return posted.count() == 1; }));
@@ -54,6 +56,15 @@ TEST(DesktopNotifications, ReplaceEscapeAndOwnClicksOnly)
         ASSERT_TRUE(eventually([&] { return clicked.count() >= 1; }));
         QTest::qWait(50);
         EXPECT_EQ(clicked.count(), 1);
+
+        notifier.post(QStringLiteral("Kobalin"), QStringLiteral("3 GB saved."));
+        server.close(first, 2); // reaches us before the answer to the post that takes its place
+        ASSERT_TRUE(eventually([&] { return posted.count() == 3; }));
+        server.close(first + 100, 2);
+        server.close(first, 2);
+        ASSERT_TRUE(eventually([&] { return closed.count() >= 1; }));
+        QTest::qWait(50);
+        EXPECT_EQ(closed.count(), 1);
     }
 }
 
@@ -61,9 +72,11 @@ TEST(DesktopNotifications, NoServerIsNoFailure)
 {
     DesktopNotifier notifier;
     QSignalSpy posted(&notifier, &DesktopNotifier::posted);
+    QSignalSpy closed(&notifier, &Notifier::closed);
     notifier.post(QStringLiteral("Kobalin"), QStringLiteral("1 GB saved."));
     ASSERT_TRUE(eventually([&] { return posted.count() == 1; }));
     EXPECT_EQ(posted.at(0).at(0).toUInt(), 0u);
+    EXPECT_EQ(closed.count(), 1); // nothing is left to click
 }
 
 TEST(DesktopKeepAwake, ThePortalHoldsSuspendAndIdleUntilReleased)

@@ -32,6 +32,7 @@ public:
         QString summary;
         QString body;
         QStringList actions;
+        uint id; // what Notify answered
     };
 
     explicit FakeNotificationServer(QStringList capabilities) : m_bus(serverBus(QStringLiteral("notifications"))),
@@ -47,14 +48,8 @@ public:
     }
 
     // Broadcast, as a real server does.
-    void invoke(uint id, const QString &action)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                                         QStringLiteral("org.freedesktop.Notifications"),
-                                                         QStringLiteral("ActionInvoked"));
-        signal << id << action;
-        m_bus.send(signal);
-    }
+    void invoke(uint id, const QString &action) { broadcast(QStringLiteral("ActionInvoked"), id, action); }
+    void close(uint id, uint reason) { broadcast(QStringLiteral("NotificationClosed"), id, reason); }
 
     bool registered = false;
     QList<Notice> notices;
@@ -69,11 +64,20 @@ public Q_SLOTS:
     uint Notify(const QString &, uint replaces, const QString &, const QString &summary, const QString &body,
                 const QStringList &actions, const QVariantMap &, int)
     {
-        notices.append({replaces, summary, body, actions});
-        return replaces != 0 ? replaces : m_next++;
+        const uint id = replaces != 0 ? replaces : m_next++;
+        notices.append({replaces, summary, body, actions, id});
+        return id;
     }
 
 private:
+    void broadcast(const QString &name, uint id, const QVariant &detail)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         QStringLiteral("org.freedesktop.Notifications"), name);
+        signal << id << detail;
+        m_bus.send(signal);
+    }
+
     QDBusConnection m_bus;
     QStringList m_capabilities;
     uint m_next = 41;
