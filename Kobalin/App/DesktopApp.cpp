@@ -14,6 +14,7 @@ DesktopApp::DesktopApp(DesktopSetup *setup, QObject *parent) : QObject(parent), 
     AppModel::setShared(m_setup->model());
     connect(m_setup, &DesktopSetup::showWindowRequested, this, &DesktopApp::showWindow);
     connect(m_setup->model(), &AppModel::phaseChanged, this, &DesktopApp::onActivityChanged);
+    connect(m_setup, &DesktopSetup::notificationOpenChanged, this, &DesktopApp::onActivityChanged);
     // However the event loop is ended, the batch is saved for the next launch.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_setup->stopForQuit(); });
 }
@@ -64,8 +65,14 @@ bool DesktopApp::windowClosing()
 
 void DesktopApp::onActivityChanged()
 {
-    // The batch that kept a closed window's application running has ended.
-    if (m_window && !m_window->isVisible() && !m_setup->model()->isActive())
+    // A finished batch posts its notification after its phase changed: look once that has run.
+    QTimer::singleShot(0, this, &DesktopApp::quitIfWindowless);
+}
+
+void DesktopApp::quitIfWindowless()
+{
+    // Without a window the application stays for an active batch, then for its notification.
+    if (m_window && !m_window->isVisible() && !m_setup->model()->isActive() && !m_setup->notificationOpen())
         quit();
 }
 

@@ -33,7 +33,8 @@ public:
     // Quits in order: the engine stops and saves the batch first. Later calls do nothing.
     Q_INVOKABLE void quit();
     // The window is closing: answers whether it may close. The application quits with it unless a
-    // batch is active; then it runs on without a window until the batch ends.
+    // batch is active; then it runs on without a window until the batch ends and, when the batch
+    // finished, until its notification is clicked (the window comes back) or closed.
     Q_INVOKABLE bool windowClosing();
 
 Q_SIGNALS:
@@ -41,6 +42,7 @@ Q_SIGNALS:
 
 private:
     void onActivityChanged();
+    void quitIfWindowless();
 
     DesktopSetup *m_setup;
     QQmlApplicationEngine m_engine;

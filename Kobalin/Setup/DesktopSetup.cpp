@@ -123,7 +123,9 @@ DesktopSetup::DesktopSetup(const LaunchArguments &arguments, Services services, 
     connect(m_notifier, &desktop::Notifier::activated, this, [this] {
         m_model->setRoute(AppModel::Route::Done);
         Q_EMIT showWindowRequested();
+        setNotificationOpen(false);
     });
+    connect(m_notifier, &desktop::Notifier::closed, this, [this] { setNotificationOpen(false); });
     // The store's own question when access is undecided, asked through the window.
     m_photoStore->setAuthorizationPrompt([self]() -> QCoro::Task<photos::AccessAnswer> {
         if (!self)
@@ -423,9 +425,18 @@ void DesktopSetup::notifyFinished()
     const QString amount = Format::bytesSplit(m_engine->savedBytes()).text();
     const QString body = amount + (m_engine->unclearedCount() >= 1 ? QStringLiteral(" saved. Click to clear the originals.")
                                                                    : QStringLiteral(" saved."));
+    setNotificationOpen(true);
     m_notifier->post(QStringLiteral("Kobalin"), body);
     if (m_window && QGuiApplication::applicationState() != Qt::ApplicationActive)
         m_window->alert(0);
+}
+
+void DesktopSetup::setNotificationOpen(bool open)
+{
+    if (m_notificationOpen == open)
+        return;
+    m_notificationOpen = open;
+    Q_EMIT notificationOpenChanged();
 }
 
 void DesktopSetup::stopForQuit()

@@ -123,6 +123,10 @@ public:
     Q_INVOKABLE bool hasFolder(const QString &standardFolder) const;
     void setFolders(QList<FolderSource> folders);
 
+    // ---- The batch notification ----
+    // The last finished batch's notification is on its way or shown: neither clicked nor closed.
+    bool notificationOpen() const { return m_notificationOpen; }
+
     // ---- Quitting ----
     // Stops the engine so the next launch resumes the batch, and lets the machine sleep.
     Q_INVOKABLE void stopForQuit();
@@ -133,6 +137,7 @@ Q_SIGNALS:
     void photosAccessChanged();
     // The notification was clicked: show the window on the done screen.
     void showWindowRequested();
+    void notificationOpenChanged();
     // No chooser could be shown: the interface shows its own folder dialog and answers with addChosenFolders().
     void folderDialogRequested(const QString &title, const QString &acceptLabel, const QUrl &start);
     // Photo access is refused: the interface shows where to allow it (setPhotosAllowed()).
@@ -147,6 +152,7 @@ private:
     void startWatching();
     void keepAwake(bool running);
     void notifyFinished();
+    void setNotificationOpen(bool open);
     void setPhotosAccess(LibraryAccess access);
     void onWindowActiveChanged();
     QList<MediaLibrary *> normalScanLibraries() const;
@@ -179,6 +185,7 @@ private:
     std::unique_ptr<ConversionEngine> m_engine;
     std::unique_ptr<AppModel> m_model;
 
+    bool m_notificationOpen = false;
     std::unique_ptr<PhotosChangeWatcher> m_watcher;
     bool m_watchingActivation = false;
     QPointer<QWindow> m_window;

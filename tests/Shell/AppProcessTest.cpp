@@ -1,6 +1,7 @@
 // The application as a person starts it: a real window on a private X display, on the
-// demonstration library, with its single instance and its ordered quit.
+// demonstration library, with its single instance, its ordered quit and its batch notification.
 
+#include "FakeDesktop.h"
 #include "Queue/QueueFile.h"
 
 #include <QDir>
@@ -153,6 +154,35 @@ protected:
     bool eventually(const std::function<bool()> &done) { return QTest::qWaitFor(done, eventWaitMs); }
 
     QString state() const { return home.filePath(QStringLiteral("state")); }
+    QString control() const { return home.filePath(QStringLiteral("control")); }
+
+    // Runs `commands` and a dump through the automation channel; the dump, or nothing in time.
+    QByteArray dumpAfter(const QByteArray &commands)
+    {
+        QFile dump(control() + QStringLiteral(".dump"));
+        dump.remove();
+        QFile file(control());
+        if (!file.open(QIODevice::Append) || file.write(commands + "dump\n") < 0)
+            return {};
+        file.close();
+        if (!eventually([&] { return dump.exists(); }) || !dump.open(QIODevice::ReadOnly))
+            return {};
+        return dump.readAll();
+    }
+
+    // The application converting two videos of the demonstration library, which are this big.
+    QProcess *launchBatchOfTwo(const QStringList &arguments = {})
+    {
+        return launch(QStringList{QStringLiteral("-KBLDemo"), QStringLiteral("-KBLLimitMB"), QStringLiteral("2900"),
+                                  QStringLiteral("-KBLScreen"), QStringLiteral("converting")}
+                      + arguments);
+    }
+
+    bool ended(QProcess *app)
+    {
+        return eventually([&] { return app->state() == QProcess::NotRunning; })
+            && app->exitStatus() == QProcess::NormalExit && app->exitCode() == 0;
+    }
 
     std::optional<QueueFile> savedDemoBatch() const
     {
@@ -175,6 +205,30 @@ protected:
     PrivateDisplay display;
     QTemporaryDir home;
     std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+// A batch of two whose window was closed while it ran has ended and posted the one notice of its
+// end. The fake server answers on this thread, so everything here waits with events.
+class WindowlessBatch : public AppProcess {
+protected:
+    void SetUp() override
+    {
+        AppProcess::SetUp();
+        ASSERT_TRUE(server.registered);
+        app = launchBatchOfTwo({QStringLiteral("-KBLControl"), control()});
+        ASSERT_TRUE(eventually([&] { return display.shown("Kobalin") && savedDemoBatch(); }));
+        display.close(display.find("Kobalin")->id);
+        eventually([&] { return !server.notices.isEmpty() || app->state() == QProcess::NotRunning; });
+        ASSERT_EQ(app->state(), QProcess::Running) << "ended before its notification";
+        ASSERT_EQ(server.notices.size(), 1);
+        notice = server.notices.first();
+        const auto batch = savedDemoBatch();
+        ASSERT_TRUE(batch && batch->isComplete());
+    }
+
+    kbl::testing::FakeNotificationServer server{{QStringLiteral("actions")}};
+    QProcess *app = nullptr;
+    kbl::testing::FakeNotificationServer::Notice notice{};
 };
 
 } // namespace
@@ -222,12 +276,11 @@ TEST_F(AppProcess, ASecondLaunchShowsTheRunningWindowAndExits)
     EXPECT_EQ(first->state(), QProcess::Running);
 }
 
-// Without a window the application stays only as long as the batch keeps it.
+// Without a window and with no notification server, the application stays only as long as the
+// batch keeps it.
 TEST_F(AppProcess, AClosedWindowsApplicationEndsWithItsBatch)
 {
-    // Two videos of the demonstration library are this big.
-    QProcess *app = launch({QStringLiteral("-KBLDemo"), QStringLiteral("-KBLLimitMB"), QStringLiteral("2900"),
-                            QStringLiteral("-KBLScreen"), QStringLiteral("converting")});
+    QProcess *app = launchBatchOfTwo();
     ASSERT_TRUE(eventually([&] { return display.shown("Kobalin") && savedDemoBatch(); }));
     display.close(display.find("Kobalin")->id);
     ASSERT_TRUE(app->waitForFinished(eventWaitMs));
@@ -237,6 +290,58 @@ TEST_F(AppProcess, AClosedWindowsApplicationEndsWithItsBatch)
     ASSERT_TRUE(batch);
     EXPECT_EQ(batch->items.size(), 2);
     EXPECT_TRUE(batch->isComplete());
+}
+
+// A batch that ends without a window posts its one notification and waits for it: the click
+// brings the window back on the done screen.
+TEST_F(WindowlessBatch, ClickingItsNotificationBringsTheWindowBackOnTheDoneScreen)
+{
+    EXPECT_EQ(notice.summary, QStringLiteral("Kobalin"));
+    EXPECT_TRUE(notice.body.endsWith(QStringLiteral(" saved. Click to clear the originals.")))
+        << notice.body.toStdString();
+    QTest::qWait(1000);
+    ASSERT_EQ(app->state(), QProcess::Running);
+    EXPECT_FALSE(display.shown("Kobalin"));
+    EXPECT_TRUE(dumpAfter("route home\n").startsWith("route=home phase=finished "));
+
+    server.invoke(notice.id, QStringLiteral("default"));
+    ASSERT_TRUE(eventually([&] { return display.shown("Kobalin"); }));
+    EXPECT_TRUE(dumpAfter({}).startsWith("route=done phase=finished "));
+    EXPECT_EQ(server.notices.size(), 1);
+
+    display.close(display.find("Kobalin")->id);
+    EXPECT_TRUE(ended(app));
+}
+
+// Closed by the server (only our own notification counts), the notification lets the windowless
+// application end.
+TEST_F(WindowlessBatch, TheApplicationEndsWhenTheServerClosesItsNotification)
+{
+    server.close(notice.id + 100, 2); // another application's
+    QTest::qWait(1000);
+    ASSERT_EQ(app->state(), QProcess::Running);
+
+    server.close(notice.id, 2);
+    EXPECT_TRUE(ended(app));
+    EXPECT_EQ(server.notices.size(), 1);
+    EXPECT_FALSE(display.shown("Kobalin"));
+}
+
+// A second launch while the notification waits brings the window back; from then on the window,
+// not the notification, decides when the application ends.
+TEST_F(WindowlessBatch, ASecondLaunchMeanwhileShowsTheWindow)
+{
+    QProcess *second = launch({QStringLiteral("-KBLDemo")});
+    ASSERT_TRUE(eventually([&] { return second->state() == QProcess::NotRunning; }));
+    EXPECT_EQ(second->exitCode(), 0);
+    ASSERT_TRUE(eventually([&] { return display.shown("Kobalin"); }));
+
+    server.close(notice.id, 2);
+    QTest::qWait(1000);
+    ASSERT_EQ(app->state(), QProcess::Running);
+    display.close(display.find("Kobalin")->id);
+    EXPECT_TRUE(ended(app));
+    EXPECT_EQ(server.notices.size(), 1);
 }
 
 TEST_F(AppProcess, ClosingTheWindowWithoutABatchQuits)

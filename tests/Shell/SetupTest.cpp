@@ -285,6 +285,7 @@ TEST(ShellSetup, TheMachineIsKeptAwakeExactlyWhileTheEngineRuns)
     EXPECT_EQ(rig.keepAwake.released, 2);
 }
 
+// The notification stays open until it is clicked or the server closes it.
 TEST(ShellSetup, AFinishedBatchIsNotifiedAndAClickShowsTheDoneScreen)
 {
     ShellRig rig;
@@ -296,10 +297,12 @@ TEST(ShellSetup, AFinishedBatchIsNotifiedAndAClickShowsTheDoneScreen)
     struct Case {
         VideoItem video;
         QString tail;
+        bool closedByServer;
     };
     // "4.mov" is the demonstration processor's kept video: nothing is left to clear.
-    for (const Case &c : {Case{video(QStringLiteral("a.mov")), QStringLiteral(" saved. Click to clear the originals.")},
-                          Case{video(QStringLiteral("4.mov")), QStringLiteral(" saved.")}}) {
+    for (const Case &c :
+         {Case{video(QStringLiteral("a.mov")), QStringLiteral(" saved. Click to clear the originals."), true},
+          Case{video(QStringLiteral("4.mov")), QStringLiteral(" saved."), false}}) {
         rig.notifier.posts.clear();
         rig.model().openSheet({c.video});
         rig.model().start();
@@ -307,13 +310,19 @@ TEST(ShellSetup, AFinishedBatchIsNotifiedAndAClickShowsTheDoneScreen)
         ASSERT_EQ(rig.notifier.posts.size(), 1);
         EXPECT_EQ(rig.notifier.posts.first().first, QStringLiteral("Kobalin"));
         EXPECT_EQ(rig.notifier.posts.first().second, Format::bytesSplit(rig.engine().savedBytes()).text() + c.tail);
+        EXPECT_TRUE(rig.setup->notificationOpen());
         rig.engine().closeBatch();
+        if (c.closedByServer) {
+            rig.notifier.dismiss();
+            EXPECT_FALSE(rig.setup->notificationOpen());
+        }
     }
 
     rig.model().setRoute(AppModel::Route::Pick);
     rig.notifier.click();
     EXPECT_EQ(rig.model().route(), AppModel::Route::Done);
     EXPECT_EQ(show.count(), 1);
+    EXPECT_FALSE(rig.setup->notificationOpen());
 }
 
 TEST(ShellSetup, FoldersAreAddedOnceSavedAndScanned)

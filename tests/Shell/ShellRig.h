@@ -44,6 +44,7 @@ class RecordingNotifier final : public desktop::Notifier {
 public:
     void post(const QString &title, const QString &body) override { posts.append({title, body}); }
     void click() { Q_EMIT activated(); }
+    void dismiss() { Q_EMIT closed(); }
     QList<std::pair<QString, QString>> posts;
 };
 
