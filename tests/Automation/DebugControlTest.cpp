@@ -3,6 +3,7 @@
 #include "Automation/DebugControl.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace kbl::testing {
@@ -202,6 +203,32 @@ TEST(DebugControl, ARefusedControlFileLeavesTheChannelOff)
     channel.start();
     EXPECT_FALSE(channel.control.isOn());
     EXPECT_EQ(readAll(target), QByteArray("keep"));
+}
+
+// Names planted beside the control file, as anyone who can write to its folder could: the files
+// they lead to stay as they were, however often the channel writes.
+TEST(DebugControl, LinksAtTheWindowNumberAndDumpNamesAreReplacedNotWrittenThrough)
+{
+    Channel channel;
+    channel.start();
+    const QString suffixes[] = {QStringLiteral(".wid"), QStringLiteral(".dump")};
+    for (const QString &suffix : suffixes) {
+        const QString target = channel.rig.dir.filePath(QStringLiteral("target") + suffix);
+        write(target, "keep");
+        ASSERT_TRUE(QFile::link(target, channel.path + suffix));
+    }
+    channel.host.windowNumber = 62914565;
+    channel.append("dump\n");
+    channel.poll();
+    channel.poll();
+
+    for (const QString &suffix : suffixes) {
+        SCOPED_TRACE(suffix.toStdString());
+        EXPECT_EQ(readAll(channel.rig.dir.filePath(QStringLiteral("target") + suffix)), QByteArray("keep"));
+        EXPECT_FALSE(QFileInfo(channel.path + suffix).isSymLink());
+    }
+    EXPECT_EQ(readAll(channel.path + QStringLiteral(".wid")), QByteArray("62914565"));
+    EXPECT_TRUE(readAll(channel.path + QStringLiteral(".dump")).startsWith("route=home "));
 }
 
 } // namespace
