@@ -37,6 +37,8 @@ std::optional<ControlFileError> ControlFile::check(int fd) const
         return refused(m_path, "it belongs to another user");
     if (st.st_mode & (S_IWGRP | S_IWOTH))
         return refused(m_path, "other users can write to it");
+    if (st.st_nlink > 1)
+        return refused(m_path, "it has more than one hard link");
     return std::nullopt;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The control file under its safety rules: never reached through a link, a regular file, owned by
-// the user the application runs as, and writable by nobody else. Every open checks them again.
+// The control file under its safety rules: never reached through a link, a regular file with no
+// other hard link, owned by the user the application runs as, and writable by nobody else. Every
+// open checks them again.
 
 #include "Json/Expected.h"
 

@@ -79,6 +79,10 @@ TEST(ControlFile, RefusesLinksOtherFileKindsFilesOfOthersAndFilesOthersCanWrite)
              ::chmod(QFile::encodeName(p).constData(), 0602);
          }},
         {"another user's", [](const QString &p, const QString &) { write(p, "keep"); }, 1},
+        {"hard link to another file",
+         [](const QString &p, const QString &t) {
+             ::link(QFile::encodeName(t).constData(), QFile::encodeName(p).constData());
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

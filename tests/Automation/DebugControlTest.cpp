@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace kbl::testing {
 namespace {
@@ -193,16 +194,31 @@ TEST(DebugControl, AControlFileThatBecomesALinkSwitchesTheChannelOff)
     EXPECT_EQ(channel.rig.clock.pendingEvents(), 0u); // no more polls
 }
 
-TEST(DebugControl, ARefusedControlFileLeavesTheChannelOff)
+TEST(DebugControl, ARefusedControlFileLeavesTheChannelOffWithOneMessage)
 {
-    Channel channel;
-    const QString target = channel.rig.dir.filePath(QStringLiteral("target"));
-    write(target, "keep");
-    QFile::link(target, channel.path);
+    const std::pair<const char *, bool (*)(const QString &, const QString &)> cases[] = {
+        {"symbolic link", [](const QString &target, const QString &path) { return QFile::link(target, path); }},
+        {"hard link",
+         [](const QString &target, const QString &path) {
+             return ::link(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0;
+         }},
+    };
+    for (const auto &[name, makeLink] : cases) {
+        SCOPED_TRACE(name);
+        Channel channel;
+        const QString target = channel.rig.dir.filePath(QStringLiteral("target"));
+        write(target, "keep");
+        ASSERT_TRUE(makeLink(target, channel.path));
 
-    channel.start();
-    EXPECT_FALSE(channel.control.isOn());
-    EXPECT_EQ(readAll(target), QByteArray("keep"));
+        ::testing::internal::CaptureStderr();
+        channel.start();
+        const QString message = QString::fromStdString(::testing::internal::GetCapturedStderr());
+        EXPECT_FALSE(channel.control.isOn());
+        EXPECT_EQ(readAll(target), QByteArray("keep"));
+        EXPECT_EQ(message.count(u'\n'), 1);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("control file %1 refused: ").arg(channel.path)))
+            << message.toStdString();
+    }
 }
 
 // Names planted beside the control file, as anyone who can write to its folder could: the files
