@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <limits>
 #include <sys/types.h>
 
 namespace kbl::automation {
@@ -34,8 +35,9 @@ public:
     // rules is left untouched.
     std::optional<ControlFileError> createEmpty() const;
 
-    // Everything after the first `offset` bytes, as far as the file goes now.
-    Expected<QByteArray, ControlFileError> readAfter(qint64 offset) const;
+    // What follows the first `offset` bytes, as far as the file goes now: at most `limit` bytes.
+    Expected<QByteArray, ControlFileError> readAfter(qint64 offset,
+                                                     qint64 limit = std::numeric_limits<qint64>::max()) const;
 
 private:
     std::optional<ControlFileError> check(int fd) const;

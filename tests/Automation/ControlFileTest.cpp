@@ -49,6 +49,7 @@ TEST(ControlFile, ReadsWhatFollowsTheConsumedBytes)
     EXPECT_EQ(*file.readAfter(5), QByteArray("route"));
     EXPECT_EQ(*file.readAfter(10), QByteArray());
     EXPECT_EQ(*file.readAfter(64), QByteArray()); // the file was cut short
+    EXPECT_EQ(*file.readAfter(2, 5), QByteArray("mp\nro"));
 
     const auto missing = ControlFile(folder.path("missing"), ::geteuid()).readAfter(0);
     ASSERT_FALSE(missing);

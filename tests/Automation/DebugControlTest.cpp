@@ -247,5 +247,52 @@ TEST(DebugControl, LinksAtTheWindowNumberAndDumpNamesAreReplacedNotWrittenThroug
     EXPECT_TRUE(readAll(channel.path + QStringLiteral(".dump")).startsWith("route=home "));
 }
 
+// Reading goes on from where the last poll stopped: bytes already read are not read again, even
+// when they have changed since.
+TEST(DebugControl, ReadsOnFromWhereTheLastPollStopped)
+{
+    Channel channel;
+    channel.start();
+    channel.append("route pi");
+    channel.poll();
+
+    QFile file(channel.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.write("route do"); // over the bytes read already
+    file.close();
+    channel.append("ck\n");
+    channel.poll();
+    EXPECT_EQ(channel.route(), QStringLiteral("pick"));
+}
+
+// A line that never ends does not hold up the channel: once past 64 KiB it is dropped, with one
+// message, up to its line feed, and the lines around it run as usual.
+TEST(DebugControl, DropsLinesLongerThan64KiBWithOneMessage)
+{
+    Channel channel;
+    channel.start();
+    const QByteArray longest = "snap /" + QByteArray(64 * 1024 - 6, 'a'); // just short enough
+
+    ::testing::internal::CaptureStderr();
+    channel.append("dark\n");
+    for (int i = 0; i < 4; ++i) { // 120 KiB without a line feed, over several polls
+        channel.append("snap /" + QByteArray(30 * 1024, 'x'));
+        channel.poll();
+    }
+    EXPECT_TRUE(channel.host.calls.isEmpty()); // a line is still unfinished
+    channel.append("xxx\nlight\n" + longest + "\n");
+    channel.poll();
+    channel.append("snap /" + QByteArray(100 * 1024, 'y') + "\nroute done\n"); // dropped whole, in one poll
+    channel.poll();
+    const QString messages = QString::fromStdString(::testing::internal::GetCapturedStderr());
+
+    EXPECT_EQ(channel.host.calls,
+              QStringList({QStringLiteral("dark"), QStringLiteral("light"), QString::fromLatin1(longest)}));
+    EXPECT_EQ(channel.route(), QStringLiteral("done"));
+    const QString message =
+        QStringLiteral("control file %1: a line longer than 64 KiB was dropped\n").arg(channel.path);
+    EXPECT_EQ(messages, message + message);
+}
+
 } // namespace
 } // namespace kbl::testing
