@@ -3,6 +3,7 @@
 #include "WorkFolders/Descriptor.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -37,6 +38,8 @@ std::optional<ControlFileError> ControlFile::check(int fd) const
         return refused(m_path, "it belongs to another user");
     if (st.st_mode & (S_IWGRP | S_IWOTH))
         return refused(m_path, "other users can write to it");
+    if (st.st_nlink > 1)
+        return refused(m_path, "it has more than one hard link");
     return std::nullopt;
 }
 
@@ -66,7 +69,7 @@ std::optional<ControlFileError> ControlFile::createEmpty() const
     return std::nullopt;
 }
 
-Expected<QByteArray, ControlFileError> ControlFile::readAfter(qint64 offset) const
+Expected<QByteArray, ControlFileError> ControlFile::readAfter(qint64 offset, qint64 limit) const
 {
     files::Descriptor fd(::open(QFile::encodeName(m_path).constData(), O_RDONLY | openFlags));
     if (!fd.valid())
@@ -76,8 +79,8 @@ Expected<QByteArray, ControlFileError> ControlFile::readAfter(qint64 offset) con
     QByteArray out;
     char buffer[64 * 1024];
     off_t at = off_t(offset);
-    for (;;) {
-        const ssize_t n = ::pread(fd.get(), buffer, sizeof buffer, at);
+    while (out.size() < limit) {
+        const ssize_t n = ::pread(fd.get(), buffer, size_t(std::min<qint64>(sizeof buffer, limit - out.size())), at);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -88,6 +91,7 @@ Expected<QByteArray, ControlFileError> ControlFile::readAfter(qint64 offset) con
         out.append(buffer, n);
         at += n;
     }
+    return out;
 }
 
 } // namespace kbl::automation

@@ -1,12 +1,14 @@
 #pragma once
 
-// The control file under its safety rules: never reached through a link, a regular file, owned by
-// the user the application runs as, and writable by nobody else. Every open checks them again.
+// The control file under its safety rules: never reached through a link, a regular file with no
+// other hard link, owned by the user the application runs as, and writable by nobody else. Every
+// open checks them again.
 
 #include "Json/Expected.h"
 
 #include <QByteArray>
 #include <QString>
+#include <limits>
 #include <sys/types.h>
 
 namespace kbl::automation {
@@ -33,8 +35,9 @@ public:
     // rules is left untouched.
     std::optional<ControlFileError> createEmpty() const;
 
-    // Everything after the first `offset` bytes, as far as the file goes now.
-    Expected<QByteArray, ControlFileError> readAfter(qint64 offset) const;
+    // What follows the first `offset` bytes, as far as the file goes now: at most `limit` bytes.
+    Expected<QByteArray, ControlFileError> readAfter(qint64 offset,
+                                                     qint64 limit = std::numeric_limits<qint64>::max()) const;
 
 private:
     std::optional<ControlFileError> check(int fd) const;

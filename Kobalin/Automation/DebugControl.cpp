@@ -10,6 +10,13 @@
 
 namespace kbl::automation {
 
+namespace {
+
+// The most one poll reads, so that a flood of text is worked through a piece at a time.
+constexpr qint64 readPerPoll = 4 * 1024 * 1024;
+
+} // namespace
+
 DebugControl &DebugControl::shared()
 {
     static DebugControl control;
@@ -36,6 +43,7 @@ void DebugControl::start(const QStringList &arguments, AutomationHost *host)
     }
     m_host = host;
     m_offset = 0;
+    m_pending = PendingLines();
     m_file = std::move(file);
     scheduleTick();
 }
@@ -67,17 +75,21 @@ void DebugControl::tick()
     if (const auto number = m_host->visibleWindowNumber())
         writeFileAtomically(path + QStringLiteral(".wid"), QByteArray::number(*number));
 
-    const auto tail = m_file->readAfter(m_offset);
-    if (!tail) {
-        if (tail.error().kind == ControlFileError::Kind::refused)
-            switchOff(tail.error().message);
+    const auto read = m_file->readAfter(m_offset, readPerPoll);
+    if (!read) {
+        if (read.error().kind == ControlFileError::Kind::refused)
+            switchOff(read.error().message);
         return;
     }
-    if (tail->isEmpty() || !tail->endsWith('\n'))
+    m_offset += read->size();
+    for (int dropped = m_pending.append(*read); dropped > 0; --dropped)
+        std::fprintf(stderr, "control file %s: a line longer than 64 KiB was dropped\n",
+                     path.toLocal8Bit().constData());
+    const auto lines = m_pending.takeLines();
+    if (!lines)
         return; // nothing new, or a line still being written
-    m_offset += tail->size();
 
-    const QString text = QString::fromUtf8(*tail); // invalid sequences become U+FFFD
+    const QString text = QString::fromUtf8(*lines); // invalid sequences become U+FFFD
     const QString dumpPath = path + QStringLiteral(".dump");
     for (QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts))
         if (runCommand(line, *m_host, dumpPath) == AfterCommand::stop)

@@ -7,6 +7,7 @@
 
 #include "Automation/AutomationHost.h"
 #include "Automation/ControlFile.h"
+#include "Automation/PendingLines.h"
 #include "Engine/EngineClock.h"
 
 #include <QObject>
@@ -38,8 +39,9 @@ public:
     // The control file's path while the channel is on.
     QString path() const { return m_file ? m_file->path() : QString(); }
 
-    // One poll: refreshes the window-number file, then runs the complete lines added since the
-    // last batch of lines. A text not yet ended by a line feed waits for a later poll.
+    // One poll: refreshes the window-number file, reads on from where the last poll stopped and
+    // runs the lines read so far once none of them is left unfinished. A line longer than 64 KiB is
+    // dropped, with a message on stderr.
     void tick();
 
 private:
@@ -50,7 +52,8 @@ private:
     uid_t m_owner;
     AutomationHost *m_host = nullptr;
     std::optional<ControlFile> m_file;
-    qint64 m_offset = 0; // bytes of the control file consumed
+    qint64 m_offset = 0; // bytes of the control file read
+    PendingLines m_pending;
 };
 
 } // namespace kbl::automation

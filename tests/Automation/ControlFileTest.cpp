@@ -49,6 +49,7 @@ TEST(ControlFile, ReadsWhatFollowsTheConsumedBytes)
     EXPECT_EQ(*file.readAfter(5), QByteArray("route"));
     EXPECT_EQ(*file.readAfter(10), QByteArray());
     EXPECT_EQ(*file.readAfter(64), QByteArray()); // the file was cut short
+    EXPECT_EQ(*file.readAfter(2, 5), QByteArray("mp\nro"));
 
     const auto missing = ControlFile(folder.path("missing"), ::geteuid()).readAfter(0);
     ASSERT_FALSE(missing);
@@ -79,6 +80,10 @@ TEST(ControlFile, RefusesLinksOtherFileKindsFilesOfOthersAndFilesOthersCanWrite)
              ::chmod(QFile::encodeName(p).constData(), 0602);
          }},
         {"another user's", [](const QString &p, const QString &) { write(p, "keep"); }, 1},
+        {"hard link to another file",
+         [](const QString &p, const QString &t) {
+             ::link(QFile::encodeName(t).constData(), QFile::encodeName(p).constData());
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,7 +3,9 @@
 #include "Automation/DebugControl.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace kbl::testing {
 namespace {
@@ -192,16 +194,104 @@ TEST(DebugControl, AControlFileThatBecomesALinkSwitchesTheChannelOff)
     EXPECT_EQ(channel.rig.clock.pendingEvents(), 0u); // no more polls
 }
 
-TEST(DebugControl, ARefusedControlFileLeavesTheChannelOff)
+TEST(DebugControl, ARefusedControlFileLeavesTheChannelOffWithOneMessage)
+{
+    const std::pair<const char *, bool (*)(const QString &, const QString &)> cases[] = {
+        {"symbolic link", [](const QString &target, const QString &path) { return QFile::link(target, path); }},
+        {"hard link",
+         [](const QString &target, const QString &path) {
+             return ::link(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0;
+         }},
+    };
+    for (const auto &[name, makeLink] : cases) {
+        SCOPED_TRACE(name);
+        Channel channel;
+        const QString target = channel.rig.dir.filePath(QStringLiteral("target"));
+        write(target, "keep");
+        ASSERT_TRUE(makeLink(target, channel.path));
+
+        ::testing::internal::CaptureStderr();
+        channel.start();
+        const QString message = QString::fromStdString(::testing::internal::GetCapturedStderr());
+        EXPECT_FALSE(channel.control.isOn());
+        EXPECT_EQ(readAll(target), QByteArray("keep"));
+        EXPECT_EQ(message.count(u'\n'), 1);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("control file %1 refused: ").arg(channel.path)))
+            << message.toStdString();
+    }
+}
+
+// Names planted beside the control file, as anyone who can write to its folder could: the files
+// they lead to stay as they were, however often the channel writes.
+TEST(DebugControl, LinksAtTheWindowNumberAndDumpNamesAreReplacedNotWrittenThrough)
 {
     Channel channel;
-    const QString target = channel.rig.dir.filePath(QStringLiteral("target"));
-    write(target, "keep");
-    QFile::link(target, channel.path);
-
     channel.start();
-    EXPECT_FALSE(channel.control.isOn());
-    EXPECT_EQ(readAll(target), QByteArray("keep"));
+    const QString suffixes[] = {QStringLiteral(".wid"), QStringLiteral(".dump")};
+    for (const QString &suffix : suffixes) {
+        const QString target = channel.rig.dir.filePath(QStringLiteral("target") + suffix);
+        write(target, "keep");
+        ASSERT_TRUE(QFile::link(target, channel.path + suffix));
+    }
+    channel.host.windowNumber = 62914565;
+    channel.append("dump\n");
+    channel.poll();
+    channel.poll();
+
+    for (const QString &suffix : suffixes) {
+        SCOPED_TRACE(suffix.toStdString());
+        EXPECT_EQ(readAll(channel.rig.dir.filePath(QStringLiteral("target") + suffix)), QByteArray("keep"));
+        EXPECT_FALSE(QFileInfo(channel.path + suffix).isSymLink());
+    }
+    EXPECT_EQ(readAll(channel.path + QStringLiteral(".wid")), QByteArray("62914565"));
+    EXPECT_TRUE(readAll(channel.path + QStringLiteral(".dump")).startsWith("route=home "));
+}
+
+// Reading goes on from where the last poll stopped: bytes already read are not read again, even
+// when they have changed since.
+TEST(DebugControl, ReadsOnFromWhereTheLastPollStopped)
+{
+    Channel channel;
+    channel.start();
+    channel.append("route pi");
+    channel.poll();
+
+    QFile file(channel.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.write("route do"); // over the bytes read already
+    file.close();
+    channel.append("ck\n");
+    channel.poll();
+    EXPECT_EQ(channel.route(), QStringLiteral("pick"));
+}
+
+// A line that never ends does not hold up the channel: once past 64 KiB it is dropped, with one
+// message, up to its line feed, and the lines around it run as usual.
+TEST(DebugControl, DropsLinesLongerThan64KiBWithOneMessage)
+{
+    Channel channel;
+    channel.start();
+    const QByteArray longest = "snap /" + QByteArray(64 * 1024 - 6, 'a'); // just short enough
+
+    ::testing::internal::CaptureStderr();
+    channel.append("dark\n");
+    for (int i = 0; i < 4; ++i) { // 120 KiB without a line feed, over several polls
+        channel.append("snap /" + QByteArray(30 * 1024, 'x'));
+        channel.poll();
+    }
+    EXPECT_TRUE(channel.host.calls.isEmpty()); // a line is still unfinished
+    channel.append("xxx\nlight\n" + longest + "\n");
+    channel.poll();
+    channel.append("snap /" + QByteArray(100 * 1024, 'y') + "\nroute done\n"); // dropped whole, in one poll
+    channel.poll();
+    const QString messages = QString::fromStdString(::testing::internal::GetCapturedStderr());
+
+    EXPECT_EQ(channel.host.calls,
+              QStringList({QStringLiteral("dark"), QStringLiteral("light"), QString::fromLatin1(longest)}));
+    EXPECT_EQ(channel.route(), QStringLiteral("done"));
+    const QString message =
+        QStringLiteral("control file %1: a line longer than 64 KiB was dropped\n").arg(channel.path);
+    EXPECT_EQ(messages, message + message);
 }
 
 } // namespace
