@@ -31,6 +31,9 @@ QString ConversionError::errorDescription() const
                           [](const UnencodableSize &e) {
                               return withDetail(QStringLiteral("its picture size can't be encoded"), e.detail);
                           },
+                          [](const OutOfSpace &e) {
+                              return withDetail(QStringLiteral("there's no room for the new file"), e.detail);
+                          },
                       },
                       m_case);
 }
@@ -44,6 +47,7 @@ QString ConversionError::reason() const
                           [](const Cancelled &) { return QStringLiteral("it was stopped"); },
                           [](const NoHardwareEncoder &) { return QStringLiteral("no HEVC encoder"); },
                           [](const UnencodableSize &) { return QStringLiteral("its picture size can't be encoded"); },
+                          [](const OutOfSpace &) { return QStringLiteral("there's no room for the new file"); },
                       },
                       m_case);
 }

@@ -32,7 +32,14 @@ public:
         QString detail;
         bool operator==(const UnencodableSize &) const = default;
     };
-    using Case = std::variant<CannotRead, CannotWrite, Failed, Cancelled, NoHardwareEncoder, UnencodableSize>;
+    // The new file could not be written for lack of space (a full disk, a used-up quota); it
+    // may go through once there is room.
+    struct OutOfSpace {
+        QString detail;
+        bool operator==(const OutOfSpace &) const = default;
+    };
+    using Case =
+        std::variant<CannotRead, CannotWrite, Failed, Cancelled, NoHardwareEncoder, UnencodableSize, OutOfSpace>;
 
     static ConversionError cannotRead(QString detail) { return ConversionError(CannotRead{std::move(detail)}); }
     static ConversionError cannotWrite(QString detail) { return ConversionError(CannotWrite{std::move(detail)}); }
@@ -40,6 +47,7 @@ public:
     static ConversionError cancelled() { return ConversionError(Cancelled{}); }
     static ConversionError noHardwareEncoder() { return ConversionError(NoHardwareEncoder{}); }
     static ConversionError unencodableSize(QString detail) { return ConversionError(UnencodableSize{std::move(detail)}); }
+    static ConversionError outOfSpace(QString detail) { return ConversionError(OutOfSpace{std::move(detail)}); }
 
     const Case &value() const { return m_case; }
     template <class T>

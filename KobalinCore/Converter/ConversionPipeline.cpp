@@ -76,6 +76,15 @@ QString createFailure(int averror, const QString &path)
     }
 }
 
+// A failed write of the new file: for lack of space it may go through later; any other failure
+// is worded by `text`.
+ConversionError writeFailure(int averror, const QString &text)
+{
+    if (averror == AVERROR(ENOSPC) || averror == AVERROR(EDQUOT))
+        return ConversionError::outOfSpace(media::failureText(averror));
+    return ConversionError::cannotWrite(text);
+}
+
 // 4:2:0 pictures have whole chroma samples only at even sizes.
 bool encodable(const OutputSize &size)
 {
@@ -99,18 +108,18 @@ public:
         if (!m_reader)
             m_reader = std::move(message);
     }
-    void writerFailed(QString message)
+    void writerFailed(ConversionError error)
     {
         std::lock_guard lock(m_lock);
         if (!m_writer)
-            m_writer = std::move(message);
+            m_writer = std::move(error);
     }
     std::optional<QString> reader() const
     {
         std::lock_guard lock(m_lock);
         return m_reader;
     }
-    std::optional<QString> writer() const
+    std::optional<ConversionError> writer() const
     {
         std::lock_guard lock(m_lock);
         return m_writer;
@@ -119,7 +128,7 @@ public:
 private:
     mutable std::mutex m_lock; // guards both fields
     std::optional<QString> m_reader;
-    std::optional<QString> m_writer;
+    std::optional<ConversionError> m_writer;
 };
 
 const QString decodeError = QStringLiteral("decode error");
@@ -167,14 +176,16 @@ protected:
     }
     bool failWriting(const QString &message)
     {
-        m_ctx.outcome.writerFailed(message);
+        m_ctx.outcome.writerFailed(ConversionError::cannotWrite(message));
         return false;
     }
     bool write(AVPacket *packet, AVRational timeBase)
     {
         packet->stream_index = m_outputStream;
-        if (const int rc = m_ctx.muxer.write(packet, timeBase); rc < 0)
-            return failWriting(media::failureText(rc));
+        if (const int rc = m_ctx.muxer.write(packet, timeBase); rc < 0) {
+            m_ctx.outcome.writerFailed(writeFailure(rc, media::failureText(rc)));
+            return false;
+        }
         return true;
     }
 
@@ -807,7 +818,8 @@ void ConversionControl::sleep(double seconds)
 
 // ---- The run -----------------------------------------------------------------------------------
 
-ConversionResult convert(const ConversionJob &job, ConversionControl &control, const HEVCConverter::Progress &progress)
+ConversionResult convert(const ConversionJob &job, ConversionControl &control, const HEVCConverter::Progress &progress,
+                         files::FileOperations &files)
 {
     const auto started = Clock::now();
     av::silenceLogging();
@@ -973,11 +985,11 @@ ConversionResult convert(const ConversionJob &job, ConversionControl &control, c
     }
 
     // 19: start writing.
-    if ((rc = muxer->start(job.output)) < 0) {
+    if ((rc = muxer->start(job.output, files)) < 0) {
         control.stopReading();
         muxer->abandon();
         muxer->removeCreatedFile();
-        return ConversionError::cannotWrite(createFailure(rc, job.output));
+        return writeFailure(rc, createFailure(rc, job.output));
     }
 
     // 20-21: where the output begins and how much media it covers.
@@ -1022,7 +1034,7 @@ ConversionResult convert(const ConversionJob &job, ConversionControl &control, c
         for (const auto &lane : lanes)
             lane->start();
     } catch (const std::system_error &) {
-        outcome.writerFailed(media::failureText(AVERROR(EAGAIN)));
+        outcome.writerFailed(ConversionError::cannotWrite(media::failureText(AVERROR(EAGAIN))));
         control.stopReading();
     }
     if (!control.isStopping())
@@ -1041,13 +1053,13 @@ ConversionResult convert(const ConversionJob &job, ConversionControl &control, c
         return discard(ConversionError::cancelled());
     if (const auto message = outcome.reader())
         return discard(ConversionError::cannotRead(*message));
-    if (const auto message = outcome.writer())
-        return discard(ConversionError::cannotWrite(*message));
+    if (const auto error = outcome.writer())
+        return discard(*error);
 
     // 27-28: finish the file, then its metadata.
     if ((rc = muxer->finish()) < 0) {
         muxer->removeCreatedFile();
-        return ConversionError::cannotWrite(media::failureText(rc));
+        return writeFailure(rc, media::failureText(rc));
     }
     if (const auto error = MetadataCopier::writeItemsBlocking(job.output, writerItems)) {
         muxer->removeCreatedFile();

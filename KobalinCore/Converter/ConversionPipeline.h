@@ -5,6 +5,7 @@
 #include "Converter/HEVCConverter.h"
 #include "Encode/PacketQueue.h"
 #include "Media/MediaFile.h"
+#include "WorkFolders/FileOperations.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -50,7 +51,8 @@ private:
 };
 
 // Steps 1 to 30 of a conversion, on the calling thread (which demuxes); lanes get threads of
-// their own.
-ConversionResult convert(const ConversionJob &job, ConversionControl &control, const HEVCConverter::Progress &progress);
+// their own. The new file is created through `files`.
+ConversionResult convert(const ConversionJob &job, ConversionControl &control, const HEVCConverter::Progress &progress,
+                         files::FileOperations &files);
 
 } // namespace kbl::converter

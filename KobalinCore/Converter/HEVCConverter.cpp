@@ -16,21 +16,28 @@
 namespace kbl {
 
 struct HEVCConverter::Shared {
-    explicit Shared(ConversionJob j) : job(std::move(j)) {}
+    Shared(ConversionJob j, std::shared_ptr<files::FileOperations> f)
+        : job(std::move(j)), files(f ? std::move(f) : std::make_shared<files::SystemFileOperations>())
+    {
+    }
 
     ConversionResult runOnce(const Progress &progress)
     {
         if (ran.exchange(true))
             return ConversionError::failed(QStringLiteral("it already ran"));
-        return converter::convert(job, control, progress);
+        return converter::convert(job, control, progress, *files);
     }
 
     const ConversionJob job;
+    const std::shared_ptr<files::FileOperations> files;
     converter::ConversionControl control;
     std::atomic<bool> ran{false};
 };
 
-HEVCConverter::HEVCConverter(ConversionJob job) : m_shared(std::make_shared<Shared>(std::move(job))) {}
+HEVCConverter::HEVCConverter(ConversionJob job, std::shared_ptr<files::FileOperations> files)
+    : m_shared(std::make_shared<Shared>(std::move(job), std::move(files)))
+{
+}
 
 HEVCConverter::~HEVCConverter() = default;
 

@@ -8,6 +8,7 @@
 #include "Converter/ConversionJob.h"
 #include "Converter/ConverterSettings.h"
 #include "Json/Expected.h"
+#include "WorkFolders/FileOperations.h"
 
 #include <QCoro/QCoroTask>
 #include <functional>
@@ -23,7 +24,8 @@ public:
     // the conversion's own thread.
     using Progress = std::function<void(double)>;
 
-    explicit HEVCConverter(ConversionJob job);
+    // The new file is created through `files` (none: the system's).
+    explicit HEVCConverter(ConversionJob job, std::shared_ptr<files::FileOperations> files = {});
     ~HEVCConverter();
     HEVCConverter(const HEVCConverter &) = delete;
     HEVCConverter &operator=(const HEVCConverter &) = delete;

@@ -422,6 +422,7 @@ QCoro::Task<> ConversionEngine::runLoop(std::shared_ptr<TaskToken> token)
     if (!self || token->isCancelled())
         co_return;
     evaluateBlock();
+    bool roomRanOut = false; // the last item's new file ran out of room
     while (true) {
         if (!self || token->isCancelled() || !m_batch)
             co_return;
@@ -442,16 +443,22 @@ QCoro::Task<> ConversionEngine::runLoop(std::shared_ptr<TaskToken> token)
                 MediaLibrary *library = m_router->library(item.sourceRef);
                 return library ? library->volumeFreedByClearing(item, choice) : std::nullopt;
             });
-        if (const auto *convert = step.as<NextStep::Convert>()) {
+        const auto *convert = step.as<NextStep::Convert>();
+        if (convert && !roomRanOut) {
             m_spaceBlock.reset();
-            const bool unexpected = co_await process(convert->index);
-            if (self && unexpected) // never retry at once what stopped by itself
+            const ItemEnd end = co_await process(convert->index);
+            roomRanOut = end == ItemEnd::outOfSpace;
+            if (self && end == ItemEnd::interruptedByItself) // never retry at once what stopped by itself
                 co_await TaskToken::sleep(token, *m_clock, unexpectedInterruptionSleep);
         } else if (const auto *clearing = step.as<NextStep::NeedsClearing>()) {
+            roomRanOut = false;
             m_spaceBlock = PauseReason::needsClearing(clearing->count);
             evaluateBlock();
             co_await TaskToken::sleep(token, *m_clock, needsClearingSleep);
-        } else if (step.as<NextStep::NoSpace>()) {
+        } else if (convert || step.as<NextStep::NoSpace>()) {
+            // Room that ran out a moment ago is waited for like missing room, also when the
+            // volume already reports enough again: the item is not tried again at once.
+            roomRanOut = false;
             m_spaceBlock = PauseReason::noSpace();
             evaluateBlock();
             co_await TaskToken::sleep(token, *m_clock, noSpaceSleep);
@@ -575,11 +582,11 @@ QCoro::Task<> ConversionEngine::watch(std::shared_ptr<TaskToken> token)
     }
 }
 
-QCoro::Task<bool> ConversionEngine::process(qsizetype index)
+QCoro::Task<ConversionEngine::ItemEnd> ConversionEngine::process(qsizetype index)
 {
     QPointer<ConversionEngine> self(this);
     if (!m_batch || index < 0 || index >= m_batch->items.size())
-        co_return false;
+        co_return ItemEnd::settled;
     const QueueItem item = m_batch->items[index];
     MediaLibrary *library = m_router->library(item.sourceRef);
     if (!library) {
@@ -588,7 +595,7 @@ QCoro::Task<bool> ConversionEngine::process(qsizetype index)
         stored.reason = QString::fromUtf16(libraryGone);
         storeBatch();
         saveBatch();
-        co_return false;
+        co_return ItemEnd::settled;
     }
     m_batch->items[index].state = ItemState::converting;
     storeBatch();
@@ -621,20 +628,24 @@ QCoro::Task<bool> ConversionEngine::process(qsizetype index)
     m_processing = true;
     const ProcessResult result = co_await m_processor->process(item, m_batch->settings, library, control, progress);
     if (!self)
-        co_return false;
+        co_return ItemEnd::settled;
     m_processing = false;
     watcher->cancel();
     if (m_tearingDown)
-        co_return false;
+        co_return ItemEnd::settled;
     m_control.reset();
-    const bool unexpected = result.as<ProcessResult::Interrupted>() && !control->isCancelled();
+    ItemEnd ended = ItemEnd::settled;
+    if (result.as<ProcessResult::Interrupted>() && !control->isCancelled())
+        ended = ItemEnd::interruptedByItself;
+    else if (result.as<ProcessResult::OutOfSpace>())
+        ended = ItemEnd::outOfSpace;
 
     if (!m_batch)
-        co_return false;
+        co_return ItemEnd::settled;
     const auto found = std::find_if(m_batch->items.begin(), m_batch->items.end(),
                                     [&](const QueueItem &i) { return i.id == id; });
     if (found == m_batch->items.end())
-        co_return false;
+        co_return ItemEnd::settled;
     QueueItem &stored = *found;
     const QDateTime now = m_clock->wallNow();
     if (const auto *done = result.as<ProcessResult::Done>()) {
@@ -651,7 +662,7 @@ QCoro::Task<bool> ConversionEngine::process(qsizetype index)
         stored.alreadyCompact = kept->alreadyCompact;
         stored.finishedAt = now;
         stored.convertSeconds = kept->seconds;
-    } else {
+    } else { // interrupted, or out of room: to be done again
         stored.state = ItemState::waiting;
     }
     const QueueItem updated = stored;
@@ -665,13 +676,13 @@ QCoro::Task<bool> ConversionEngine::process(qsizetype index)
         if (onItemFinished)
             onItemFinished(updated);
         if (!self)
-            co_return false;
+            co_return ItemEnd::settled;
         const bool anyWaiting = std::any_of(m_batch->items.cbegin(), m_batch->items.cend(),
                                             [](const QueueItem &i) { return i.state == ItemState::waiting; });
         if (m_batch->settings.speed == SpeedMode::balanced && anyWaiting)
             m_restUntil = m_clock->now() + SpeedMode(SpeedMode::balanced).restBetweenVideos() * restScale;
     }
-    co_return unexpected;
+    co_return ended;
 }
 
 // ---- Clearing --------------------------------------------------------------------------------

@@ -134,8 +134,13 @@ private:
     std::optional<PauseReason> deviceReason(double now);
     void trackGentleWork(double now);
     void tickActive(bool running);
-    // Answers true when the item came back interrupted although nobody stopped it.
-    QCoro::Task<bool> process(qsizetype index);
+    // How an item's turn ended, as far as the run loop cares.
+    enum class ItemEnd {
+        settled,
+        interruptedByItself, // interrupted although nobody stopped it
+        outOfSpace,          // its new file ran out of room
+    };
+    QCoro::Task<ItemEnd> process(qsizetype index);
     QCoro::Task<> watch(std::shared_ptr<TaskToken> token);
     qint64 freeSpaceFor(const QueueItem &item) const;
     void removeAllWorkFiles();

@@ -91,13 +91,15 @@ QCoro::Task<ProcessResult> HEVCItemProcessor::process(QueueItem item, Conversion
     job.facts = facts;
     job.settings = settings;
     job.realTimePacing = settings.speed == SpeedMode::balanced;
-    auto converter = std::make_shared<HEVCConverter>(job);
+    auto converter = std::make_shared<HEVCConverter>(job, m_files);
     control->attach(std::make_shared<ConverterHandle>(converter));
     const ConversionResult converted = co_await converter->run(progress);
     if (!converted) {
         dropWork();
         if (converted.error().isCancelled())
             co_return ProcessResult::interrupted();
+        if (converted.error().is<ConversionError::OutOfSpace>())
+            co_return ProcessResult::outOfSpace();
         co_return ProcessResult::kept(converted.error().reason(), false, watch.seconds());
     }
 

@@ -32,7 +32,12 @@ public:
     struct Interrupted {
         bool operator==(const Interrupted &) const = default;
     };
-    using Case = std::variant<Done, Kept, Interrupted>;
+    // The volume ran out of room for the new file: nothing was kept, and the item can be done
+    // again once there is room.
+    struct OutOfSpace {
+        bool operator==(const OutOfSpace &) const = default;
+    };
+    using Case = std::variant<Done, Kept, Interrupted, OutOfSpace>;
 
     static ProcessResult done(OutputRef output, qint64 outputBytes, qint64 sourceBytes, double seconds)
     {
@@ -43,6 +48,7 @@ public:
         return ProcessResult(Kept{std::move(reason), alreadyCompact, seconds});
     }
     static ProcessResult interrupted() { return ProcessResult(Interrupted{}); }
+    static ProcessResult outOfSpace() { return ProcessResult(OutOfSpace{}); }
 
     const Case &value() const { return m_case; }
     template <class T>
@@ -88,8 +94,8 @@ using ProgressFunction = std::function<void(double)>; // callable from any threa
 class ItemProcessor {
 public:
     virtual ~ItemProcessor() = default;
-    // One item at a time; never fails: every failure is a kept or interrupted result. The library
-    // and the processor itself must live until the returned task has ended.
+    // One item at a time; never fails: every failure is a kept, interrupted or out-of-space
+    // result. The library and the processor itself must live until the returned task has ended.
     virtual QCoro::Task<ProcessResult> process(QueueItem item, ConversionSettings settings, MediaLibrary *library,
                                                std::shared_ptr<ProcessControl> control, ProgressFunction progress) = 0;
 };

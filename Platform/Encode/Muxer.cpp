@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,15 +93,15 @@ AVStream *Muxer::addStream()
 
 int Muxer::streamCount() const { return static_cast<int>(m_context->nb_streams); }
 
-int Muxer::start(const QString &path)
+int Muxer::start(const QString &path, files::FileOperations &files)
 {
     if (m_started || m_finished)
         return AVERROR(EINVAL);
     auto output = std::make_unique<Output>();
-    const QByteArray native = QFile::encodeName(path);
-    output->fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (output->fd < 0)
-        return AVERROR(errno);
+    auto opened = files.openNew(path, 0644);
+    if (const auto *error = std::get_if<files::FileError>(&opened))
+        return AVERROR(error->code ? error->code : EIO);
+    output->fd = std::get<files::Descriptor>(opened).release();
     m_path = path;
     struct stat st {};
     if (::fstat(output->fd, &st) == 0)

@@ -4,6 +4,7 @@
 // moov is written last (no faststart), so later passes may grow it in place.
 
 #include "Media/FFmpeg.h"
+#include "WorkFolders/FileOperations.h"
 
 #include <QString>
 #include <memory>
@@ -37,9 +38,9 @@ public:
     AVStream *addStream();
     int streamCount() const;
 
-    // Creates the file (refusing one that exists, and never through a symbolic link) and writes
-    // the header. Stream time bases are final afterwards.
-    int start(const QString &path);
+    // Creates the file through `files` (refusing one that exists, and never through a symbolic
+    // link) and writes the header. Stream time bases are final afterwards.
+    int start(const QString &path, files::FileOperations &files);
     // Removes the file start() created, unless something else has taken its name since.
     void removeCreatedFile();
     AVRational streamTimeBase(int streamIndex) const;

@@ -453,6 +453,8 @@ QString failureText(int averror)
     case AVERROR(EISDIR): return QStringLiteral("it is a folder");
     case AVERROR(ENOMEM): return QStringLiteral("out of memory");
     case AVERROR(EIO): return QStringLiteral("the disk could not be read");
+    case AVERROR(ENOSPC): return QStringLiteral("the disk is full");
+    case AVERROR(EDQUOT): return QStringLiteral("the disk quota is used up");
     case AVERROR_INVALIDDATA: return QStringLiteral("not a readable movie file");
     case AVERROR_EOF: return QStringLiteral("the file ends too early");
     case AVERROR_EXIT: return QStringLiteral("cancelled");

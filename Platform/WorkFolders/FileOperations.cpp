@@ -44,6 +44,11 @@ std::optional<FileError> SystemFileOperations::createNew(const QString &path, co
     return files::createNew(path, contents, mode);
 }
 
+std::variant<Descriptor, FileError> SystemFileOperations::openNew(const QString &path, uint mode)
+{
+    return files::openNew(path, mode);
+}
+
 std::optional<FileError> SystemFileOperations::moveToTrash(const QString &path)
 {
     const trash::Outcome outcome = trash::moveToTrash(path, *this);

@@ -23,6 +23,7 @@ public:
     virtual std::optional<FileError> removeFile(const QString &path) = 0;
     virtual std::optional<FileError> makeFolder(const QString &path, uint mode) = 0;
     virtual std::optional<FileError> createNew(const QString &path, const QByteArray &contents, uint mode) = 0;
+    virtual std::variant<Descriptor, FileError> openNew(const QString &path, uint mode) = 0;
     virtual std::optional<FileError> moveToTrash(const QString &path) = 0;
 };
 
@@ -36,6 +37,7 @@ public:
     std::optional<FileError> removeFile(const QString &path) override;
     std::optional<FileError> makeFolder(const QString &path, uint mode) override;
     std::optional<FileError> createNew(const QString &path, const QByteArray &contents, uint mode) override;
+    std::variant<Descriptor, FileError> openNew(const QString &path, uint mode) override;
     // Through the operations above, so a fault in any of them reaches the Trash as well.
     std::optional<FileError> moveToTrash(const QString &path) override;
 };

@@ -201,6 +201,14 @@ std::optional<FileError> createNew(const QString &path, const QByteArray &conten
     return FileError::fromErrno(error);
 }
 
+std::variant<Descriptor, FileError> openNew(const QString &path, uint mode)
+{
+    Descriptor file(::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_t(mode)));
+    if (!file.valid())
+        return FileError::fromErrno(errno);
+    return file;
+}
+
 void syncFile(const QString &path)
 {
     if (Descriptor file(::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)); file.valid())

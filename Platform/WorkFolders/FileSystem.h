@@ -4,11 +4,14 @@
 // never replace an existing name, links never followed when looking at a path, and the file
 // details (modification date, tags) that travel with a converted file.
 
+#include "WorkFolders/Descriptor.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QList>
 #include <optional>
+#include <variant>
 
 namespace kbl::files {
 
@@ -62,6 +65,9 @@ std::optional<FileError> makeFolder(const QString &path, uint mode);
 // Makes a new file `path` (EEXIST when the name is taken) with `mode` and `contents`, flushed to
 // disk. A file that could not be written whole is removed.
 std::optional<FileError> createNew(const QString &path, const QByteArray &contents, uint mode);
+// Opens a new, empty file `path` for writing (EEXIST when the name is taken, by anything,
+// a link too) with `mode`.
+std::variant<Descriptor, FileError> openNew(const QString &path, uint mode);
 // Flushes a file and the folder entry that names it.
 void syncFile(const QString &path);
 

@@ -60,6 +60,8 @@ TEST(ConverterErrorText, DescriptionCarriesTheDetailAndReasonDoesNot)
         {ConversionError::noHardwareEncoder(), "this device has no HEVC encoder", "no HEVC encoder"},
         {ConversionError::unencodableSize(QStringLiteral("1919 \u00D7 1079")),
          "its picture size can't be encoded (1919 \u00D7 1079)", "its picture size can't be encoded"},
+        {ConversionError::outOfSpace(QStringLiteral("the disk is full")),
+         "there's no room for the new file (the disk is full)", "there's no room for the new file"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.error.errorDescription().toStdString(), c.description);

@@ -1,6 +1,7 @@
 // Real conversions of tiny generated clips with libx265: what the new file holds, how the lanes
 // behave under pause, cancel and pacing, and how the source is protected.
 
+#include "../support/FullDisk.h"
 #include "Converter/HEVCConverter.h"
 #include "MediaFixtures.h"
 #include "MediaInspection.h"
@@ -836,6 +837,62 @@ TEST_F(ConverterTest, NothingAtTheOutputPathIsTouched)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("nowhere.mp4"))));
+}
+
+// A volume without room is told apart from every other write failure, wherever the conversion
+// meets it: the video may convert once there is room.
+TEST_F(ConverterTest, ANewFileWithoutRoomFailsAsOutOfSpace)
+{
+    enum class Full { never, fromTheStart, afterThePictureBegins };
+    const ClipSpec small = ClipSpec::sdr709();
+    ClipSpec big = small; // far more than the muxer buffers, so the lanes meet the full disk
+    big.width = 640;
+    big.height = 360;
+    big.seconds = 3;
+    big.bitRate = 8'000'000;
+    const ConversionError full = ConversionError::outOfSpace(QStringLiteral("the disk is full"));
+    const struct {
+        const char *name;
+        const ClipSpec &spec;
+        std::optional<int> createError;
+        Full when;
+        ConversionError expected;
+        bool pastHalf; // more than half the pictures were written when it failed
+    } cases[] = {
+        {"no room for the name", small, ENOSPC, Full::never, full, false},
+        {"the quota used up", small, EDQUOT, Full::never,
+         ConversionError::outOfSpace(QStringLiteral("the disk quota is used up")), false},
+        {"full for the header", small, std::nullopt, Full::fromTheStart, full, false},
+        {"full while the pictures are written", big, std::nullopt, Full::afterThePictureBegins, full, false},
+        {"full when the file is finished", small, std::nullopt, Full::afterThePictureBegins, full, true},
+        {"a read-only volume is no lack of room", small, EROFS, Full::never,
+         ConversionError::cannotWrite(media::failureText(AVERROR(EROFS))), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConversionJob j = job(source(QStringLiteral("clip-%1.mp4").arg(c.spec.width), c.spec));
+        auto disk = std::make_shared<kbl::testing::FullDisk>();
+        disk->createError = c.createError;
+        disk->fullFromTheStart = c.when == Full::fromTheStart;
+        HEVCConverter converter(j, disk);
+        ProgressLog progress;
+        std::atomic<bool> filled = false;
+        const ConversionResult result = convert(converter, progress.callback([&](double) {
+            if (c.when == Full::afterThePictureBegins && !filled.exchange(true))
+                disk->fillUp();
+        }));
+        ASSERT_FALSE(result.hasValue());
+        EXPECT_EQ(result.error(), c.expected);
+        EXPECT_EQ(disk->opened, 1);
+        const std::vector<double> values = progress.values();
+        const double reached = values.empty() ? 0 : values.back();
+        EXPECT_EQ(reached > 0.5, c.pastHalf) << reached;
+        // The file the conversion made is gone. (One full from the start was /dev/full before the
+        // conversion saw it, so the conversion does not know the name as its own.)
+        if (c.when != Full::fromTheStart)
+            EXPECT_FALSE(QFile::exists(j.output));
+        QFile::remove(j.output);
+    }
 }
 
 TEST_F(ConverterTest, UnreadableSourcesFailAsCannotRead)

@@ -385,6 +385,52 @@ TEST(ConversionEngine, NoRoomOffersClearingOnlyWhereItFreesSpace)
     }
 }
 
+// A new file that ran out of room puts its video back to waiting, and the batch waits for room
+// as when nothing fits, even when the volume at once reports enough again; the video converts
+// once there is room.
+TEST(ConversionEngine, RoomThatRanOutIsWaitedFor)
+{
+    const struct {
+        const char *what;
+        qint64 freeAfter;
+        std::optional<VolumeID> freedByClearing;
+        Phase waiting;
+    } cases[] = {
+        {"the volume reports room again", 1'000'000'000'000, 1, Phase::paused(PauseReason::noSpace())},
+        {"the volume reports no room", 0, std::nullopt, Phase::paused(PauseReason::noSpace())},
+        {"clearing would make room", 0, 1, Phase::paused(PauseReason::needsClearing(1))},
+    };
+    const QString first = QStringLiteral("file:/v/clip0.mov");
+    const QString second = QStringLiteral("file:/v/clip1.mov");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineRig rig;
+        rig.files.freedVolume = c.freedByClearing;
+        rig.processor.scripts[first] = {1, std::nullopt};
+        rig.processor.scripts[second] = {1, ProcessResult::outOfSpace()};
+        rig.engine.start(videos(2), settings(), {});
+        rig.clock.advance(1.5); // the second video converts
+        rig.files.free = c.freeAfter;
+        rig.clock.advance(0.6); // and runs out of room
+        ASSERT_EQ(rig.processor.calls, 2);
+        EXPECT_EQ(rig.stateOf(1), ItemState::waiting);
+        EXPECT_EQ(rig.engine.items()[1].reason, std::nullopt);
+        EXPECT_EQ(rig.saved()->items[1].state, ItemState::waiting);
+        EXPECT_EQ(rig.engine.phase(), c.waiting);
+
+        rig.processor.scripts[second] = {1, std::nullopt};
+        rig.clock.advance(4);
+        EXPECT_EQ(rig.processor.calls, 2); // never tried again at once
+        EXPECT_EQ(rig.engine.phase(), c.waiting);
+        rig.files.free = 1'000'000'000'000;
+        rig.clock.advance(5.5);
+        EXPECT_EQ(rig.processor.calls, 3);
+        rig.clock.advance(1);
+        EXPECT_EQ(rig.stateOf(1), ItemState::done);
+        EXPECT_EQ(rig.finished.size(), 1);
+    }
+}
+
 TEST(ConversionEngine, AnItemWithoutALibrary)
 {
     EngineRig rig;

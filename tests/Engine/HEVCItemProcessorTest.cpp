@@ -1,5 +1,6 @@
 #include "../support/AwaitTask.h"
 #include "../support/FakeLibrary.h"
+#include "../support/FullDisk.h"
 #include "Engine/ConversionEngine.h"
 #include "Engine/HEVCItemProcessor.h"
 #include "MediaFixtures.h"
@@ -218,6 +219,32 @@ TEST_F(HEVCItemProcessorTest, EveryFailureIsAWordedResult)
     EXPECT_TRUE(library.workAsked.endsWith(QStringLiteral(".mp4")));
     EXPECT_FALSE(QFileInfo::exists(library.workAsked));
     EXPECT_EQ(library.cleanups, 3);
+}
+
+// A volume that has run out of room keeps nothing: the item is to be done again, without its
+// work file, and converts once there is room.
+TEST_F(HEVCItemProcessorTest, AWorkFileWithoutRoomIsDoneAgainLater)
+{
+    const QString source = clip(QStringLiteral("a.mov"), big());
+    auto disk = std::make_shared<FullDisk>();
+    disk->fullFromTheStart = true;
+    HEVCItemProcessor onFullDisk(disk);
+    const QueueItem item = itemFor(source);
+    const auto runOnDisk = [&] {
+        return awaitTask(onFullDisk.process(item, ConversionSettings::defaults(), &library,
+                                            std::make_shared<ProcessControl>(), [](double) {}),
+                         120);
+    };
+    EXPECT_EQ(runOnDisk(), ProcessResult::outOfSpace());
+    EXPECT_EQ(disk->opened, 1);
+    EXPECT_FALSE(QFileInfo::exists(library.workAsked));
+    EXPECT_EQ(library.cleanups, 1);
+
+    disk->fullFromTheStart = false;
+    const auto again = runOnDisk();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->as<ProcessResult::Done>());
+    EXPECT_EQ(library.cleanups, 2);
 }
 
 TEST_F(HEVCItemProcessorTest, AlreadyCompactAndCancelledConversions)

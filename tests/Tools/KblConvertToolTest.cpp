@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -176,35 +177,53 @@ TEST_F(KblConvertTool, NamesTheOutputOnlyWhenCheckedAndNeverReplacesOne)
 
 // Under a process limit too low for the encoder's threads, the run ends with a reason instead of
 // waiting forever in the encoder's start-up. Run as another user: the limit does not bind root.
+// That user may not reach the build folder (a home folder of mode 0700), so it runs a copy of the
+// tool from a folder of its own under /tmp.
 TEST_F(KblConvertTool, ALowThreadLimitFailsClearly)
 {
     if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
         GTEST_SKIP() << "needs root, setpriv and prlimit to run under another user's limit";
-    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                        | QFileDevice::ReadOther | QFileDevice::WriteOther
-                                                        | QFileDevice::ExeOther));
-    const QString source = path(QStringLiteral("clip.mov"));
-    ASSERT_EQ(fixtures::makeClip(source, fixtures::ClipSpec::sdr709()), std::nullopt);
 #ifdef KBL_CONVERT_TOOL
-    QProcess process;
-    process.start(QStringLiteral("setpriv"),
-                  {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                   QStringLiteral("prlimit"), QStringLiteral("--nproc=20"), QStringLiteral(KBL_CONVERT_TOOL), source,
-                   path(QStringLiteral("new.mov"))});
-    ASSERT_TRUE(process.waitForFinished(120'000)) << "the run did not end";
+    const auto asNobody = [](const QStringList &command) {
+        auto process = std::make_unique<QProcess>();
+        process->start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                              QStringLiteral("--clear-groups")}
+                                                      + command);
+        return process;
+    };
+    constexpr auto reachable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                               | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QTemporaryDir place(QStringLiteral("/tmp/kbl-convert-XXXXXX"));
+    const QString tool = place.filePath(QStringLiteral("kbl-convert"));
+    const QString work = place.filePath(QStringLiteral("work"));
+    if (!place.isValid() || !QFile::setPermissions(place.path(), reachable)
+        || !QFile::copy(QStringLiteral(KBL_CONVERT_TOOL), tool) || !QFile::setPermissions(tool, reachable)
+        || !QDir().mkdir(work) || !QFile::setPermissions(work, reachable | QFileDevice::WriteOther))
+        GTEST_SKIP() << "no folder under /tmp for a copy of the tool";
+    // Without arguments the tool only prints its usage.
+    const auto probe = asNobody({tool});
+    if (!probe->waitForFinished(30'000) || probe->exitCode() != 2)
+        GTEST_SKIP() << "user 65534 cannot run a copy of the tool in " << place.path().toStdString() << ": "
+                     << probe->readAllStandardError().trimmed().toStdString();
+
+    const QString source = work + QStringLiteral("/clip.mov");
+    const QString output = work + QStringLiteral("/new.mov");
+    ASSERT_EQ(fixtures::makeClip(source, fixtures::ClipSpec::sdr709()), std::nullopt);
+    const auto process = asNobody({QStringLiteral("prlimit"), QStringLiteral("--nproc=20"), tool, source, output});
+    ASSERT_TRUE(process->waitForFinished(120'000)) << "the run did not end";
     ToolRun r;
-    r.exitCode = process.exitCode();
-    r.out = process.readAllStandardOutput();
+    r.exitCode = process->exitCode();
+    r.out = process->readAllStandardOutput();
     // A machine with few cores needs fewer threads than that and converts.
     if (encode::pictureDecoderThreads() + encode::x265PoolThreads() < 20) {
         EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
         return;
     }
-    ASSERT_EQ(r.exitCode, 1) << r.out.toStdString() << process.readAllStandardError().toStdString();
+    ASSERT_EQ(r.exitCode, 1) << r.out.toStdString() << process->readAllStandardError().toStdString();
     EXPECT_EQ(line(r).value(u"reason").toString(),
               ConversionError::cannotWrite(QStringLiteral("the system allows too few threads")).errorDescription());
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("new.mov"))));
+    EXPECT_FALSE(QFileInfo::exists(output));
 #endif
 }
 
