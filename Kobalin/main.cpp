@@ -60,6 +60,9 @@ int main(int argc, char **argv)
     case SingleInstance::Claim::Unreachable:
         std::fputs("kobalin: another Kobalin holds this state folder but does not answer\n", stderr);
         return 1;
+    case SingleInstance::Claim::Refused:
+        std::fputs(qPrintable(QStringLiteral("kobalin: %1\n").arg(instance.refusal())), stderr);
+        return 1;
     }
 
     kbl::Fonts::registerFonts();

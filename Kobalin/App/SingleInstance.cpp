@@ -1,8 +1,9 @@
 #include "App/SingleInstance.h"
 
+#include "Files/StateFolder.h"
+
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
@@ -36,8 +37,10 @@ QString SingleInstance::serverName(const QString &stateFolder)
 
 SingleInstance::Claim SingleInstance::claim()
 {
-    QDir().mkpath(m_stateFolder);
-    QFile::setPermissions(m_stateFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (const auto problem = files::prepareStateFolder(m_stateFolder)) {
+        m_refusal = *problem;
+        return Claim::Refused;
+    }
     m_lock = std::make_unique<QLockFile>(m_stateFolder + QStringLiteral("/kobalin.lock"));
     m_lock->setStaleLockTime(0); // held for the whole run: only a dead holder makes it stale
     const QString name = serverName(m_stateFolder);

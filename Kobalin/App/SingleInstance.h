@@ -20,12 +20,16 @@ public:
         First,         // this process runs the application
         AskedFirst,    // another one does, and was asked to show its window
         Unreachable,   // another one holds the lock but did not answer
+        Refused,       // the state folder cannot be used: refusal() says why
     };
 
     explicit SingleInstance(const QString &stateFolder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    // Makes the state folder when it is missing (0700) and takes it; a folder that is there is
+    // used only when it is the user's alone, and its mode is never changed.
     Claim claim();
+    QString refusal() const { return m_refusal; }
 
     // The server's path: the user's runtime folder (private), named after the state folder.
     static QString serverName(const QString &stateFolder);
@@ -38,6 +42,7 @@ private:
     void onConnection();
 
     QString m_stateFolder;
+    QString m_refusal;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;
     QHash<QObject *, QByteArray> m_received; // what each connection sent so far

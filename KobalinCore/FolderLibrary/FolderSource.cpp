@@ -89,8 +89,14 @@ QList<FolderSource> FolderSource::savedList(const std::optional<QByteArray> &byt
 {
     if (!bytes)
         return {};
-    auto folders = decodeList(*bytes);
-    return folders ? std::move(*folders) : QList<FolderSource>{};
+    const auto document = json::parse(*bytes);
+    if (!document || !document->isArray())
+        return {};
+    QList<FolderSource> folders;
+    for (const QJsonValue &entry : document->toArray())
+        if (auto folder = fromJson(entry))
+            folders.append(std::move(*folder));
+    return folders;
 }
 
 size_t qHash(const FolderSource &source, size_t seed)

@@ -36,7 +36,8 @@ struct FolderSource {
     static std::optional<QByteArray> encodeList(const QList<FolderSource> &folders);
     // Fails as a whole when any entry fails.
     static Expected<QList<FolderSource>> decodeList(const QByteArray &bytes);
-    // The saved list as read at launch: empty when missing or undecodable.
+    // The saved list as read at launch: every entry that decodes, in order; empty when missing or
+    // not an array.
     static QList<FolderSource> savedList(const std::optional<QByteArray> &bytes);
 };
 

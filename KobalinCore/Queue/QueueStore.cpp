@@ -14,7 +14,6 @@ namespace kbl {
 
 namespace {
 
-constexpr QFileDevice::Permissions privateFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 std::optional<QByteArray> readWhole(const QString &path)
@@ -40,20 +39,24 @@ QString QueueStore::defaultDirectory()
     return base + QStringLiteral("/Kobalin");
 }
 
-QueueStore::QueueStore(const QString &directory)
-    : m_url(QDir(directory).filePath(QStringLiteral("queue.json")))
+QueueStore::QueueStore(const QString &directory, std::shared_ptr<files::FileOperations> operations)
+    : m_files(operations ? std::move(operations) : std::make_shared<files::SystemFileOperations>())
+    , m_url(QDir(directory).filePath(QStringLiteral("queue.json")))
 {
-    const QDir dir(directory);
-    if (!dir.exists()) {
-        QDir().mkpath(QFileInfo(dir.absolutePath()).path());
-        QDir().mkdir(dir.absolutePath(), privateFolder);
-    }
+    files::makeMissingFolders(QDir(directory).absolutePath(), *m_files);
+}
+
+std::optional<QByteArray> QueueStore::read()
+{
+    if (!m_files->isReadable(m_url))
+        return std::nullopt;
+    return readWhole(m_url);
 }
 
 std::optional<QueueFile> QueueStore::load()
 {
     QMutexLocker locker(&m_lock);
-    const auto bytes = readWhole(m_url);
+    const auto bytes = read();
     if (!bytes) {
         m_fileKnownGood = !QFileInfo::exists(m_url);
         return std::nullopt;
@@ -65,11 +68,14 @@ std::optional<QueueFile> QueueStore::load()
     return std::move(*decoded);
 }
 
-bool QueueStore::setAsideUnreadableFile()
+bool QueueStore::mayReplaceFile()
 {
     if (m_fileKnownGood || !QFileInfo::exists(m_url))
         return true;
-    if (const auto bytes = readWhole(m_url); bytes && QueueFile::decode(*bytes))
+    const auto bytes = read();
+    if (!bytes)
+        return false;
+    if (QueueFile::decode(*bytes))
         return true;
     return setAsideUnreadable(m_url);
 }
@@ -77,8 +83,8 @@ bool QueueStore::setAsideUnreadableFile()
 void QueueStore::save(const std::optional<QueueFile> &batch)
 {
     QMutexLocker locker(&m_lock);
-    if (!setAsideUnreadableFile())
-        return; // keep the unreadable file rather than lose what it records
+    if (!mayReplaceFile())
+        return; // the file on disk stays until it reads or is set aside
     if (!batch) {
         QFile::remove(m_url);
         m_fileKnownGood = true;

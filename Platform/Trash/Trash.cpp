@@ -85,20 +85,6 @@ std::optional<FileError> trashFolder(const QString &folder, bool make, FileOpera
     return std::nullopt;
 }
 
-// Each missing folder of `path` (0700), for the home Trash and the data folder above it.
-std::optional<FileError> makePath(const QString &path, FileOperations &files)
-{
-    QString partial;
-    for (const QString &part : QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        partial += QLatin1Char('/') + part;
-        if (files.status(partial))
-            continue;
-        if (auto error = files.makeFolder(partial, privateFolderMode); error && error->code != EEXIST)
-            return error;
-    }
-    return std::nullopt;
-}
-
 // `path` with its links resolved as far as it exists, the missing rest appended as it is.
 QString resolvedAsFarAsItExists(const QString &path)
 {
@@ -179,7 +165,7 @@ std::variant<Place, FileError> placeFor(const Item &item, bool make, FileOperati
     const QString home = resolvedAsFarAsItExists(homeTrash());
     if (deviceOfNearest(home, files) == item.device) {
         if (make)
-            if (auto error = makePath(home, files))
+            if (auto error = files::makeMissingFolders(home, files))
                 return *error;
         if (auto error = usable(home))
             return *error;

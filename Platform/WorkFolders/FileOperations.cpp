@@ -2,6 +2,9 @@
 
 #include "Trash/Trash.h"
 
+#include <QDir>
+#include <cerrno>
+
 namespace kbl::files {
 
 std::optional<FileStatus> SystemFileOperations::status(const QString &path)
@@ -55,6 +58,19 @@ std::optional<FileError> SystemFileOperations::moveToTrash(const QString &path)
     if (outcome.ok())
         return std::nullopt;
     return FileError{outcome.code, outcome.error};
+}
+
+std::optional<FileError> makeMissingFolders(const QString &path, FileOperations &files)
+{
+    QString partial;
+    for (const QString &part : QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        partial += QLatin1Char('/') + part;
+        if (files.status(partial))
+            continue;
+        if (auto error = files.makeFolder(partial, 0700); error && error->code != EEXIST)
+            return error;
+    }
+    return std::nullopt;
 }
 
 } // namespace kbl::files

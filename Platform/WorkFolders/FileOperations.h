@@ -42,4 +42,7 @@ public:
     std::optional<FileError> moveToTrash(const QString &path) override;
 };
 
+// Makes each missing folder of `path`, mode 0700; the folders already there are left as they are.
+std::optional<FileError> makeMissingFolders(const QString &path, FileOperations &files);
+
 } // namespace kbl::files

@@ -100,12 +100,28 @@ TEST(FolderSource, Reading)
     }
 }
 
-TEST(FolderSource, SavedListIsEmptyWhenAnyEntryIsBad)
+// A bad entry costs only itself.
+TEST(FolderSource, SavedListKeepsEveryEntryThatReads)
 {
-    EXPECT_TRUE(FolderSource::savedList(std::nullopt).isEmpty());
-    EXPECT_TRUE(FolderSource::savedList(QByteArray("not json")).isEmpty());
-    EXPECT_TRUE(FolderSource::savedList(QByteArray(R"([{"path":"/a"},{"name":"b"}])")).isEmpty());
-    EXPECT_EQ(FolderSource::savedList(QByteArray(R"([{"path":"/a"},{"path":"/b"}])")).size(), 2);
+    const struct {
+        std::optional<QByteArray> json;
+        QStringList paths;
+    } cases[] = {
+        {std::nullopt, {}},
+        {QByteArray("not json"), {}},
+        {QByteArray(R"({"path":"/a"})"), {}},
+        {QByteArray(R"([{"path":"/a"},{"path":"/b"}])"), {"/a", "/b"}},
+        {QByteArray(R"([{"path":"/a"},{"name":"b"},7,{"path":"/c","bookmark":"A*I="},{"path":"/d","bookmark":"AQI="}])"),
+         {"/a", "/d"}},
+    };
+    for (const auto &c : cases) {
+        QStringList paths;
+        for (const FolderSource &folder : FolderSource::savedList(c.json))
+            paths.append(folder.path);
+        EXPECT_EQ(paths, c.paths) << c.json.value_or("(none)").constData();
+    }
+    EXPECT_EQ(FolderSource::savedList(QByteArray(R"([{"bookmark":"AQI="},{"path":"/d","bookmark":"AQI="}])")),
+              (QList<FolderSource>{{QStringLiteral("/d"), QByteArray("\x01\x02")}}));
 }
 
 class BookmarkTest : public FolderTest {};

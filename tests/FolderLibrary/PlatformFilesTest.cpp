@@ -1,12 +1,17 @@
 #include "FolderTestSupport.h"
 
+#include "Files/StateFolder.h"
 #include "WorkFolders/FileSystem.h"
 #include "WorkFolders/WorkFolders.h"
+
+#include "../support/FileContents.h"
 
 #include <sys/stat.h>
 
 using namespace kbl;
+using kbl::testing::FaultyFiles;
 using kbl::testing::FolderTest;
+using kbl::testing::modeOf;
 
 namespace {
 
@@ -106,6 +111,52 @@ TEST_F(PlatformFilesTest, PrivateFolders)
     ASSERT_TRUE(QFile::link(loose, path(QStringLiteral("link"))));
     EXPECT_FALSE(files::ensurePrivateFolder(path(QStringLiteral("link"))));
     EXPECT_FALSE(files::ensurePrivateFolder(QStringLiteral("relative")));
+}
+
+// A state folder is made 0700 when missing, used as it is when it is the user's alone, and
+// refused when anyone else can write to it; its mode is never changed.
+TEST_F(PlatformFilesTest, StateFolders)
+{
+    FaultyFiles files;
+    const auto withMode = [&](const QString &relative, mode_t mode) {
+        const QString p = folder(relative);
+        EXPECT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0);
+        return p;
+    };
+    const QString theirs = withMode(QStringLiteral("theirs"), 0700);
+    files.ownedByAnother(theirs);
+    const QString plain = file(QStringLiteral("plain"));
+    const QString link = path(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(withMode(QStringLiteral("target"), 0755), link));
+    files.makeFolderFaults.insert(path(QStringLiteral("denied")), FaultyFiles::error(EACCES));
+    const QString writable = QStringLiteral("other users can write to it");
+    const struct {
+        QString path;
+        mode_t mode; // afterwards
+        QString refusal;
+    } cases[] = {
+        {path(QStringLiteral("new/state")), 0700, {}},
+        {withMode(QStringLiteral("kept"), 0755), 0755, {}},
+        {withMode(QStringLiteral("readable"), 0744), 0744, {}},
+        {link, 0755, {}},
+        {withMode(QStringLiteral("group"), 0775), 0775, writable},
+        {withMode(QStringLiteral("world"), 0707), 0707, writable},
+        {withMode(QStringLiteral("sticky"), 01777), 01777, writable},
+        {theirs, 0700, QStringLiteral("it belongs to another user")},
+        {plain, modeOf(plain), QStringLiteral("it is not a folder")},
+        {path(QStringLiteral("denied/state")), 0, QStringLiteral("it cannot be made (Permission denied)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const auto refusal = files::prepareStateFolder(c.path, files);
+        if (c.refusal.isEmpty())
+            EXPECT_EQ(refusal, std::nullopt);
+        else
+            EXPECT_EQ(refusal, QStringLiteral("state folder %1 refused: %2").arg(c.path, c.refusal));
+        EXPECT_EQ(exists(c.path) ? modeOf(c.path) : 0, c.mode);
+    }
+    EXPECT_EQ(modeOf(path(QStringLiteral("new"))), 0700u); // each folder made on the way is private too
+    EXPECT_FALSE(exists(path(QStringLiteral("denied"))));
 }
 
 } // namespace

@@ -25,6 +25,7 @@ TEST(QueueStore, CreatesAPrivateFolderAndFile)
     QueueStore store(dir);
     EXPECT_TRUE(QFileInfo(dir).isDir());
     EXPECT_EQ(modeOf(dir), 0700u);
+    EXPECT_EQ(modeOf(root.filePath(QStringLiteral("deep"))), 0700u);
     EXPECT_EQ(store.url(), dir + QStringLiteral("/queue.json"));
     EXPECT_FALSE(QFileInfo::exists(store.url()));
 
@@ -135,6 +136,36 @@ TEST(QueueStore, AnUnreadableFileIsSetAsideBeforeANewBatchReplacesIt)
         EXPECT_FALSE(QFileInfo::exists(store.url() + QStringLiteral(".unreadable-4")));
         EXPECT_FALSE(store.load()->userPaused);
     }
+}
+
+// A file that cannot be read for lack of access may still be the record of a batch: it is neither
+// set aside nor replaced, and reads again once it can be read.
+TEST(QueueStore, AFileThatCannotBeReadIsLeftAlone)
+{
+    struct NoAccess final : files::SystemFileOperations {
+        QString denied;
+        bool isReadable(const QString &path) override { return path != denied && SystemFileOperations::isReadable(path); }
+    };
+    QTemporaryDir root;
+    auto files = std::make_shared<NoAccess>();
+    QueueStore store(root.path(), files);
+    write(store.url(), *goldenBatch().encode());
+    files->denied = store.url();
+    EXPECT_FALSE(store.load());
+
+    QueueFile next = goldenBatch();
+    next.userPaused = false;
+    store.save(next);
+    store.save(std::nullopt);
+    EXPECT_EQ(readAll(store.url()), *goldenBatch().encode());
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("queue.json")});
+
+    files->denied.clear();
+    const auto loaded = store.load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->items, goldenBatch().items);
+    store.save(next);
+    EXPECT_FALSE(store.load()->userPaused);
 }
 
 TEST(QueueStore, ConcurrentSavesAndLoadsNeverSeeAMixture)

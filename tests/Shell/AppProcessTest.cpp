@@ -129,10 +129,9 @@ protected:
         QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    QProcess *launch(const QStringList &arguments)
+    // The private display and home.
+    QProcessEnvironment environment() const
     {
-        auto *process = new QProcess;
-        processes.emplace_back(process);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display.name());
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -144,7 +143,14 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
         env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
         env.insert(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("basic"));
-        process->setProcessEnvironment(env);
+        return env;
+    }
+
+    QProcess *launch(const QStringList &arguments)
+    {
+        auto *process = new QProcess;
+        processes.emplace_back(process);
+        process->setProcessEnvironment(environment());
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QStringLiteral(KBL_APP_PATH), arguments + QStringList{QStringLiteral("-KBLState"), state()});
         EXPECT_TRUE(process->waitForStarted());
@@ -368,4 +374,24 @@ TEST_F(AppProcess, WithoutADisplayItSaysSoAndFails)
     const QByteArray said = app.readAllStandardError();
     EXPECT_EQ(said.count('\n'), 1) << said.constData();
     EXPECT_TRUE(said.contains("no display")) << said.constData();
+}
+
+// A state folder that other users can write to is refused before anything is built or shown.
+TEST_F(AppProcess, AStateFolderOthersCanWriteToIsRefused)
+{
+    ASSERT_TRUE(QDir().mkdir(state()));
+    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                      | QFile::WriteGroup | QFile::ExeGroup;
+    ASSERT_TRUE(QFile::setPermissions(state(), shared));
+    QProcess app;
+    app.setProcessEnvironment(environment());
+    app.start(QStringLiteral(KBL_APP_PATH), {QStringLiteral("-KBLDemo"), QStringLiteral("-KBLState"), state()});
+    ASSERT_TRUE(app.waitForFinished(eventWaitMs));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(app.exitCode(), 0);
+    EXPECT_EQ(QString::fromLocal8Bit(app.readAllStandardError()),
+              QStringLiteral("kobalin: state folder %1 refused: other users can write to it\n").arg(state()));
+    EXPECT_FALSE(display.find("Kobalin"));
+    EXPECT_EQ(QFile::permissions(state()) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), shared);
+    EXPECT_TRUE(QDir(state()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }

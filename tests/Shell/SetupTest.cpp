@@ -128,6 +128,8 @@ TEST(ShellSetup, NormalWiringFromTheStoredSettingsAndTheArguments)
          {QStringLiteral("-KBLFolders"), QStringLiteral("/a::/b:")},
          false, stored, AppModel::Route::Permission, {QStringLiteral("/a"), QStringLiteral("/b")}, true},
         {"undecodable folders", {}, false, QByteArray("[{\"path\":5}]"), AppModel::Route::Permission, {}, true},
+        {"one bad folder among good ones", {}, false, QByteArray(R"([{"path":"\/a"},{"path":5},{"path":"\/b"}])"),
+         AppModel::Route::Permission, {QStringLiteral("/a"), QStringLiteral("/b")}, true},
         {"no photos", {QStringLiteral("-KBLNoPhotos")}, false, {}, AppModel::Route::Permission, {}, false},
     };
     for (const Case &c : cases) {

@@ -1,6 +1,7 @@
 // One application per state folder: a second claim asks the first to show its window.
 
 #include "App/SingleInstance.h"
+#include "../support/FileContents.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace kbl::shell;
+using kbl::testing::modeOf;
 
 TEST(ShellSingleInstance, ASecondClaimAsksTheFirstToShow)
 {
@@ -50,4 +53,33 @@ TEST(ShellSingleInstance, ALockLeftByACrashedRunIsTakenOver)
     SingleInstance second(state);
     EXPECT_EQ(second.claim(), SingleInstance::Claim::AskedFirst);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 1; }, 20'000));
+}
+
+// Claiming makes a missing state folder private, takes an existing one as it is, and refuses one
+// that other users can write to without putting anything in it.
+TEST(ShellSingleInstance, TheStateFolderIsMadePrivateAndNeverChanged)
+{
+    QTemporaryDir dir;
+    const auto folder = [&](const char *name, mode_t mode) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(QDir().mkdir(path));
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        return path;
+    };
+    const QString made = dir.filePath(QStringLiteral("made/state"));
+    SingleInstance fresh(made);
+    EXPECT_EQ(fresh.claim(), SingleInstance::Claim::First);
+    EXPECT_EQ(modeOf(made), 0700u);
+
+    const QString kept = folder("kept", 0755);
+    SingleInstance existing(kept);
+    EXPECT_EQ(existing.claim(), SingleInstance::Claim::First);
+    EXPECT_EQ(modeOf(kept), 0755u);
+
+    const QString shared = folder("shared", 0775);
+    SingleInstance refused(shared);
+    EXPECT_EQ(refused.claim(), SingleInstance::Claim::Refused);
+    EXPECT_EQ(refused.refusal(), QStringLiteral("state folder %1 refused: other users can write to it").arg(shared));
+    EXPECT_EQ(modeOf(shared), 0775u);
+    EXPECT_TRUE(QDir(shared).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
