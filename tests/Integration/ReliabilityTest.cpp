@@ -53,8 +53,18 @@ TEST(Reliability, RandomQuitsAndCrashesNeverLoseAnOriginal)
     ASSERT_TRUE(scanned && *scanned);
     ASSERT_EQ((*scanned)->size(), 3);
 
+    // Each round runs the batch on by a random share of a video (from barely started to one and a
+    // half), measured in progress rather than time, so that how fast the machine converts changes
+    // nothing: the cut comes mid-conversion, during the check or the save, or between videos.
+    const auto advanced = [](const ConversionEngine &engine) {
+        double videos = engine.currentProgress();
+        for (const QueueItem &item : engine.items())
+            if (item.state != ItemState::waiting && item.state != ItemState::converting)
+                videos += 1;
+        return videos;
+    };
     std::mt19937 random(20261219);
-    std::uniform_int_distribution<int> delayMs(20, 400);
+    std::uniform_real_distribution<double> share(0.05, 1.5);
     bool started = false;
     int interruptions = 0;
     for (int round = 0; round < 12; ++round) {
@@ -66,7 +76,11 @@ TEST(Reliability, RandomQuitsAndCrashesNeverLoseAnOriginal)
             engine->restore();
             ASSERT_TRUE(engine->batch()) << "the batch survives every interruption";
         }
-        const bool finished = spinUntil([&] { return engine->phase() == EnginePhase::finished(); }, delayMs(random) / 1000.0);
+        const double until = advanced(*engine) + share(random);
+        ASSERT_TRUE(spinUntil(
+            [&] { return engine->phase() == EnginePhase::finished() || advanced(*engine) >= until; }, 120))
+            << "the batch moves on in round " << round;
+        const bool finished = engine->phase() == EnginePhase::finished();
         EXPECT_TRUE(originalsIntact()) << "round " << round;
         if (finished)
             break;
