@@ -114,7 +114,7 @@ const QSet<QString> &FolderLibrary::packageExtensions()
 }
 
 FolderLibrary::FolderLibrary(QList<FolderSource> folders, QString stateDirectory, Options options)
-    : m_files(options.files ? std::move(options.files) : std::make_shared<files::SystemFileOperations>())
+    : m_files(options.files ? std::move(options.files) : std::make_shared<files::SystemFileOperations>(stateDirectory))
     , m_workFolders(std::move(options.cacheDirectory))
     , m_probe(options.probe ? std::move(options.probe) : ProbeFunction([](const QString &path) {
         return VideoProbe::probeSync(path);

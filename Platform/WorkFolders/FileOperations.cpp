@@ -46,7 +46,7 @@ std::optional<FileError> SystemFileOperations::createNew(const QString &path, co
 
 std::optional<FileError> SystemFileOperations::moveToTrash(const QString &path)
 {
-    const trash::Outcome outcome = trash::moveToTrash(path, *this);
+    const trash::Outcome outcome = trash::moveToTrash(path, *this, m_stateDirectory);
     if (outcome.ok())
         return std::nullopt;
     return FileError{outcome.code, outcome.error};
