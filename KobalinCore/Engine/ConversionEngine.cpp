@@ -645,6 +645,7 @@ QCoro::Task<bool> ConversionEngine::process(qsizetype index)
             stored.sourceBytes = done->sourceBytes;
         stored.finishedAt = now;
         stored.convertSeconds = done->seconds;
+        stored.sourceModified = done->sourceModified;
     } else if (const auto *kept = result.as<ProcessResult::Kept>()) {
         stored.state = ItemState::kept;
         stored.reason = kept->reason;

@@ -435,6 +435,18 @@ QCoro::Task<Expected<OutputRef, LibraryError>> FolderLibrary::save(QString workF
 
 namespace {
 
+// Why the original is not the file that was converted, by its size and, where it was recorded,
+// its modification time; none when it is.
+std::optional<files::FileError> changedSinceConverted(const QueueItem &item, const files::FileStatus &original)
+{
+    const bool sizeDiffers = item.sourceBytes > 0 && item.sourceBytes != original.size;
+    const bool timeDiffers = item.sourceModified && original.modified
+        && item.sourceModified->toSecsSinceEpoch() != original.modified->toSecsSinceEpoch();
+    if (sizeDiffers || timeDiffers)
+        return files::FileError{0, originalChanged};
+    return std::nullopt;
+}
+
 // Why the original of a converted item is not to be deleted for good; none when it may go.
 std::optional<files::FileError> deletionRefused(const QueueItem &item, const files::FileStatus &newFile,
                                                 const files::FileStatus &original)
@@ -443,9 +455,7 @@ std::optional<files::FileError> deletionRefused(const QueueItem &item, const fil
         return files::FileError{0, sizeNotRecorded};
     if (*item.outputBytes != newFile.size)
         return files::FileError{0, sizeChanged};
-    if (item.sourceBytes > 0 && item.sourceBytes != original.size)
-        return files::FileError{0, originalChanged}; // not the file that was converted
-    return std::nullopt;
+    return changedSinceConverted(item, original);
 }
 
 } // namespace
@@ -504,6 +514,8 @@ Expected<ClearedOutputs, LibraryError> FolderLibrary::clearOriginalsSync(const Q
                 error = files::FileError::fromErrno(EISDIR);
             else if (choice == OriginalsChoice::deleteAfterCheck)
                 error = deletionRefused(item, found->newFile, *old);
+            else
+                error = changedSinceConverted(item, *old); // the Trash would keep what the new file lacks
             if (!error)
                 error = choice == OriginalsChoice::deleteAfterCheck ? m_files->removeFile(original)
                                                                      : m_files->moveToTrash(original);

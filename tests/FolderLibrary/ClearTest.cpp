@@ -16,6 +16,12 @@ protected:
         return doneItem(file(original, 300, 1), file(newFile, 120, 2));
     }
     QStringList inTrash() const { return QDir(trashFolder() + QStringLiteral("/files")).entryList(QDir::Files); }
+
+    // The file's modification time as a batch records it, to the second.
+    static QDateTime modifiedOf(const QString &p)
+    {
+        return QDateTime::fromSecsSinceEpoch(files::status(p).value().modified.value().toSecsSinceEpoch(), Qt::UTC);
+    }
 };
 
 TEST_F(ClearTest, ToTheTrash)
@@ -145,6 +151,58 @@ TEST_F(ClearTest, OriginalAlreadyGone)
     ASSERT_TRUE(cleared);
     EXPECT_EQ(cleared->value(item.id), OutputRef::file(path(QStringLiteral("V/holiday.mov"))));
     EXPECT_EQ(contents(path(QStringLiteral("V/holiday.mov"))).size(), 120);
+}
+
+// The Trash would keep what the new file lacks just as surely as deleting would lose it.
+TEST_F(ClearTest, AnOriginalChangedSinceItsConversionStaysInEitherMode)
+{
+    const struct {
+        const char *what;
+        std::function<void(const QString &)> change;
+    } changes[] = {
+        {"bytes appended",
+         [](const QString &p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("more");
+         }},
+        {"written again at the same size",
+         [](const QString &p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.setFileTime(modifiedOf(p).addSecs(60), QFileDevice::FileModificationTime));
+         }},
+    };
+    auto lib = library();
+    for (const OriginalsChoice choice : OriginalsChoice::allCases)
+        for (const auto &c : changes) {
+            SCOPED_TRACE(std::string(OriginalsChoice(choice).rawValue().toStdString()) + ": " + c.what);
+            const QString dir = OriginalsChoice(choice).rawValue() + QLatin1Char('/') + QString::fromUtf8(c.what);
+            QueueItem item = converted(dir + QStringLiteral("/clip.mov"), dir + QStringLiteral("/clip (HEVC).mov"));
+            const QString original = *item.sourceRef.filePath();
+            item.sourceModified = modifiedOf(original);
+            c.change(original);
+            const QByteArray changed = contents(original);
+
+            const auto result = lib->clearOriginalsSync({item}, choice);
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error().errorDescription(),
+                      QStringLiteral("the original couldn't be cleared (the original has changed since it was converted)"));
+            EXPECT_EQ(contents(original), changed);
+            EXPECT_EQ(contents(path(dir + QStringLiteral("/clip (HEVC).mov"))).size(), 120);
+        }
+    EXPECT_TRUE(inTrash().isEmpty());
+
+    // Unchanged it goes, and so does one of an older batch that recorded no time.
+    for (const OriginalsChoice choice : OriginalsChoice::allCases) {
+        const QString dir = QStringLiteral("same/") + OriginalsChoice(choice).rawValue();
+        QueueItem recorded = converted(dir + QStringLiteral("/a.mov"), dir + QStringLiteral("/a (HEVC).mov"));
+        recorded.sourceModified = modifiedOf(*recorded.sourceRef.filePath());
+        const QueueItem older = converted(dir + QStringLiteral("/b.mov"), dir + QStringLiteral("/b (HEVC).mov"));
+        const auto cleared = lib->clearOriginalsSync({recorded, older}, choice);
+        ASSERT_TRUE(cleared);
+        EXPECT_EQ(cleared->size(), 2) << OriginalsChoice(choice).rawValue().toStdString();
+    }
 }
 
 TEST_F(ClearTest, FailuresLeaveTheirOriginals)
