@@ -458,6 +458,14 @@ std::optional<files::FileError> deletionRefused(const QueueItem &item, const fil
     return changedSinceConverted(item, original);
 }
 
+// The name a new file takes when its original is cleared: the original's, with the new file's
+// own extension.
+QString takenName(const QString &original, const QString &newFile)
+{
+    return folderOf(original) + QLatin1Char('/') + withoutExtension(fileNameOf(original)) + QLatin1Char('.')
+        + extensionOf(fileNameOf(newFile));
+}
+
 } // namespace
 
 std::optional<FolderLibrary::ClearingFiles> FolderLibrary::clearingFiles(const QueueItem &item) const
@@ -478,6 +486,22 @@ std::optional<FolderLibrary::ClearingFiles> FolderLibrary::clearingFiles(const Q
     return found;
 }
 
+std::optional<QString> FolderLibrary::clearedBefore(const QueueItem &item) const
+{
+    const auto *source = item.sourceRef.asFile();
+    const auto *output = item.outputRef ? item.outputRef->asFile() : nullptr;
+    if (!source || !output || !item.outputBytes || m_files->status(output->path))
+        return std::nullopt;
+    const QString target = takenName(source->path, output->path);
+    // Under another extension the original had a name of its own, which must be free now.
+    if (target != source->path && m_files->status(source->path))
+        return std::nullopt;
+    const auto moved = m_files->status(target);
+    if (!moved || moved->kind != FileKind::regular || moved->size != *item.outputBytes)
+        return std::nullopt;
+    return target;
+}
+
 std::optional<VolumeID> FolderLibrary::volumeFreedByClearing(const QueueItem &item, OriginalsChoice choice)
 {
     // A freedesktop Trash always lies on the trashed file's own volume: trashing frees nothing.
@@ -491,7 +515,8 @@ std::optional<VolumeID> FolderLibrary::volumeFreedByClearing(const QueueItem &it
 }
 
 Expected<ClearedOutputs, LibraryError> FolderLibrary::clearOriginalsSync(const QList<QueueItem> &items,
-                                                                         OriginalsChoice choice)
+                                                                         OriginalsChoice choice,
+                                                                         const ClearedItem &cleared)
 {
     QMutexLocker single(&m_clearing);
     ClearedOutputs result;
@@ -500,11 +525,19 @@ Expected<ClearedOutputs, LibraryError> FolderLibrary::clearOriginalsSync(const Q
         if (!firstError)
             firstError = message;
     };
+    const auto record = [&](const QString &id, const QString &path) {
+        result.insert(id, OutputRef::file(path));
+        if (cleared)
+            cleared(id, OutputRef::file(path));
+    };
 
     for (const QueueItem &item : items) {
         const auto found = clearingFiles(item);
-        if (!found)
+        if (!found) {
+            if (const auto moved = clearedBefore(item))
+                record(item.id, *moved);
             continue;
+        }
         const QString &original = found->originalPath;
         QString finalPath = found->output;
 
@@ -526,11 +559,10 @@ Expected<ClearedOutputs, LibraryError> FolderLibrary::clearOriginalsSync(const Q
         }
 
         // The new file takes the original's name (with its own extension) when that is free.
-        const QString target = folderOf(original) + QLatin1Char('/') + withoutExtension(fileNameOf(original))
-            + QLatin1Char('.') + extensionOf(fileNameOf(finalPath));
+        const QString target = takenName(original, finalPath);
         if (target != finalPath && !m_files->status(target) && !m_files->renameNoReplace(finalPath, target))
             finalPath = target;
-        result.insert(item.id, OutputRef::file(finalPath));
+        record(item.id, finalPath);
     }
 
     if (result.isEmpty() && firstError)
@@ -539,10 +571,11 @@ Expected<ClearedOutputs, LibraryError> FolderLibrary::clearOriginalsSync(const Q
 }
 
 QCoro::Task<Expected<ClearedOutputs, LibraryError>> FolderLibrary::clearOriginals(QList<QueueItem> items,
-                                                                                  OriginalsChoice choice)
+                                                                                  OriginalsChoice choice,
+                                                                                  ClearedItem cleared)
 {
     QFuture<Expected<ClearedOutputs, LibraryError>> work =
-        QtConcurrent::run([this, items, choice] { return clearOriginalsSync(items, choice); });
+        QtConcurrent::run([this, items, choice, cleared] { return clearOriginalsSync(items, choice, cleared); });
     Expected<ClearedOutputs, LibraryError> result = co_await work;
     co_return result;
 }
