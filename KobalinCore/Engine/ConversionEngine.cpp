@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSet>
+#include <QThread>
 #include <atomic>
 
 namespace kbl {
@@ -19,6 +21,8 @@ constexpr double watcherPeriod = 2;
 constexpr double unexpectedInterruptionSleep = 5;
 constexpr double lowBatteryLevel = 0.2;
 constexpr auto libraryGone = u"its library isn't available";
+// Why a clearing cleared nothing when no library failed or was refused.
+constexpr auto newFilesMissing = u"the new files are missing";
 
 // Estimates.
 constexpr double assumedRate = 3;
@@ -656,6 +660,7 @@ QCoro::Task<ConversionEngine::ItemEnd> ConversionEngine::process(qsizetype index
             stored.sourceBytes = done->sourceBytes;
         stored.finishedAt = now;
         stored.convertSeconds = done->seconds;
+        stored.sourceModified = done->sourceModified;
     } else if (const auto *kept = result.as<ProcessResult::Kept>()) {
         stored.state = ItemState::kept;
         stored.reason = kept->reason;
@@ -687,6 +692,28 @@ QCoro::Task<ConversionEngine::ItemEnd> ConversionEngine::process(qsizetype index
 
 // ---- Clearing --------------------------------------------------------------------------------
 
+// What one clearing has recorded so far in the batch it was asked for.
+struct ConversionEngine::ClearingRun {
+    QUuid batchID;
+    QSet<QString> recorded; // ids of the items it made cleared
+};
+
+bool ConversionEngine::recordCleared(ClearingRun &run, const QString &id, const OutputRef &output)
+{
+    // Results belong to the batch they were asked for; a batch closed or replaced meanwhile is
+    // left alone.
+    if (run.recorded.contains(id) || !m_batch || m_batch->batchID != run.batchID)
+        return false;
+    const auto found = std::find_if(m_batch->items.begin(), m_batch->items.end(),
+                                    [&](const QueueItem &i) { return i.id == id; });
+    if (found == m_batch->items.end())
+        return false;
+    found->state = ItemState::cleared;
+    found->outputRef = output;
+    run.recorded.insert(id);
+    return true;
+}
+
 QCoro::Task<qsizetype> ConversionEngine::clearOriginals()
 {
     QPointer<ConversionEngine> self(this);
@@ -695,7 +722,7 @@ QCoro::Task<qsizetype> ConversionEngine::clearOriginals()
     const QList<QueueItem> done = filtered(m_batch, [](const QueueItem &i) { return i.state == ItemState::done; });
     if (done.isEmpty())
         co_return 0;
-    const QUuid batchID = m_batch->batchID;
+    auto run = std::make_shared<ClearingRun>(ClearingRun{m_batch->batchID, {}});
     const OriginalsChoice choice = m_batch->settings.originals;
     setClearing(true);
     setLastClearError(std::nullopt);
@@ -712,40 +739,52 @@ QCoro::Task<qsizetype> ConversionEngine::clearOriginals()
             group->second.append(item);
     }
 
+    // Each item is saved as soon as its library reports it, so a clearing cut short (a kill, a
+    // library that never answers) keeps what it did. Reports from other threads hop here.
+    QThread *home = thread();
+    const ClearedItem reported = [self, run, home](const QString &id, const OutputRef &output) {
+        const auto apply = [self, run, id, output] {
+            if (self && !self->m_tearingDown && self->recordCleared(*run, id, output)) {
+                self->storeBatch();
+                self->saveBatch();
+            }
+        };
+        if (QThread::currentThread() == home)
+            apply();
+        else
+            QMetaObject::invokeMethod(QCoreApplication::instance(), apply, Qt::QueuedConnection);
+    };
+
     ClearedOutputs cleared;
+    bool refused = false;
     for (const auto &[library, items] : groups) {
-        auto result = co_await library->clearOriginals(items, choice);
+        auto result = co_await library->clearOriginals(items, choice, reported);
         if (!self)
             co_return 0;
         if (result) {
             for (auto it = result->cbegin(); it != result->cend(); ++it)
                 cleared.insert(it.key(), it.value());
-        } else if (result.error().kind() != LibraryError::Kind::declined) {
+        } else if (result.error().kind() == LibraryError::Kind::declined) {
+            refused = true;
+        } else {
             setLastClearError(result.error().errorDescription());
         }
     }
     setClearing(false);
 
-    // Results belong to the batch they were asked for; a batch closed or replaced meanwhile
-    // is left alone.
-    qsizetype count = 0;
-    if (m_batch && m_batch->batchID == batchID) {
-        for (QueueItem &item : m_batch->items) {
-            const auto found = cleared.constFind(item.id);
-            if (found == cleared.cend())
-                continue;
-            item.state = ItemState::cleared;
-            item.outputRef = *found;
-            ++count;
-        }
+    if (m_batch && m_batch->batchID == run->batchID) {
+        for (auto it = cleared.cbegin(); it != cleared.cend(); ++it)
+            recordCleared(*run, it.key(), it.value());
         storeBatch();
         saveBatch();
+        if (run->recorded.isEmpty() && !refused && !m_lastClearError)
+            setLastClearError(QString::fromUtf16(newFilesMissing));
     }
     if (m_phase.isPaused() && m_phase.reason() && m_phase.reason()->isNeedsClearing()) {
         m_spaceBlock.reset();
         evaluateBlock();
     }
-    co_return count;
+    co_return run->recorded.size();
 }
 
 } // namespace kbl

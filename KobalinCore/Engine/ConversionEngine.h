@@ -127,6 +127,10 @@ private:
     void setLastClearError(std::optional<QString> error);
     void setClearing(bool clearing);
 
+    struct ClearingRun;
+    // Marks the item cleared in the batch the clearing was asked for; true when it changed.
+    bool recordCleared(ClearingRun &run, const QString &id, const OutputRef &output);
+
     void startLoop();
     QCoro::Task<> runLoop(std::shared_ptr<TaskToken> token);
     void finishBatch();

@@ -3,6 +3,7 @@
 #include "Converter/HEVCConverter.h"
 #include "Probe/VideoProbe.h"
 #include "Verifier/Verifier.h"
+#include "WorkFolders/FileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +50,13 @@ QCoro::Task<ProcessResult> HEVCItemProcessor::process(QueueItem item, Conversion
         source.cleanup();
         co_return ProcessResult::interrupted();
     }
+
+    // When the original itself is read, its modification time is taken before its size (by the
+    // probe), so a change made in between still shows when the original is cleared.
+    std::optional<QDateTime> sourceModified;
+    if (item.sourceRef.filePath() == source.url())
+        if (const auto status = files::status(source.url()); status && status->modified)
+            sourceModified = QDateTime::fromSecsSinceEpoch(status->modified->toSecsSinceEpoch(), Qt::UTC);
 
     auto probed = co_await VideoProbe::probe(source.url());
     if (control->isCancelled()) {
@@ -131,7 +139,7 @@ QCoro::Task<ProcessResult> HEVCItemProcessor::process(QueueItem item, Conversion
         co_return ProcessResult::kept(saved.error().errorDescription(), false, watch.seconds());
     }
     source.cleanup();
-    co_return ProcessResult::done(*saved, outputBytes, facts.fileBytes, watch.seconds());
+    co_return ProcessResult::done(*saved, outputBytes, facts.fileBytes, watch.seconds(), sourceModified);
 }
 
 } // namespace kbl

@@ -21,6 +21,7 @@ public:
         qint64 outputBytes = 0;
         qint64 sourceBytes = 0;
         double seconds = 0;
+        std::optional<QDateTime> sourceModified; // the original's, when its own file was read
         bool operator==(const Done &) const = default;
     };
     struct Kept {
@@ -39,9 +40,10 @@ public:
     };
     using Case = std::variant<Done, Kept, Interrupted, OutOfSpace>;
 
-    static ProcessResult done(OutputRef output, qint64 outputBytes, qint64 sourceBytes, double seconds)
+    static ProcessResult done(OutputRef output, qint64 outputBytes, qint64 sourceBytes, double seconds,
+                              std::optional<QDateTime> sourceModified = std::nullopt)
     {
-        return ProcessResult(Done{std::move(output), outputBytes, sourceBytes, seconds});
+        return ProcessResult(Done{std::move(output), outputBytes, sourceBytes, seconds, std::move(sourceModified)});
     }
     static ProcessResult kept(QString reason, bool alreadyCompact, double seconds)
     {

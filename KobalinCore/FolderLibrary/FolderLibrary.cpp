@@ -114,7 +114,7 @@ const QSet<QString> &FolderLibrary::packageExtensions()
 }
 
 FolderLibrary::FolderLibrary(QList<FolderSource> folders, QString stateDirectory, Options options)
-    : m_files(options.files ? std::move(options.files) : std::make_shared<files::SystemFileOperations>())
+    : m_files(options.files ? std::move(options.files) : std::make_shared<files::SystemFileOperations>(stateDirectory))
     , m_workFolders(std::move(options.cacheDirectory))
     , m_probe(options.probe ? std::move(options.probe) : ProbeFunction([](const QString &path) {
         return VideoProbe::probeSync(path);
@@ -435,6 +435,18 @@ QCoro::Task<Expected<OutputRef, LibraryError>> FolderLibrary::save(QString workF
 
 namespace {
 
+// Why the original is not the file that was converted, by its size and, where it was recorded,
+// its modification time; none when it is.
+std::optional<files::FileError> changedSinceConverted(const QueueItem &item, const files::FileStatus &original)
+{
+    const bool sizeDiffers = item.sourceBytes > 0 && item.sourceBytes != original.size;
+    const bool timeDiffers = item.sourceModified && original.modified
+        && item.sourceModified->toSecsSinceEpoch() != original.modified->toSecsSinceEpoch();
+    if (sizeDiffers || timeDiffers)
+        return files::FileError{0, originalChanged};
+    return std::nullopt;
+}
+
 // Why the original of a converted item is not to be deleted for good; none when it may go.
 std::optional<files::FileError> deletionRefused(const QueueItem &item, const files::FileStatus &newFile,
                                                 const files::FileStatus &original)
@@ -443,9 +455,15 @@ std::optional<files::FileError> deletionRefused(const QueueItem &item, const fil
         return files::FileError{0, sizeNotRecorded};
     if (*item.outputBytes != newFile.size)
         return files::FileError{0, sizeChanged};
-    if (item.sourceBytes > 0 && item.sourceBytes != original.size)
-        return files::FileError{0, originalChanged}; // not the file that was converted
-    return std::nullopt;
+    return changedSinceConverted(item, original);
+}
+
+// The name a new file takes when its original is cleared: the original's, with the new file's
+// own extension.
+QString takenName(const QString &original, const QString &newFile)
+{
+    return folderOf(original) + QLatin1Char('/') + withoutExtension(fileNameOf(original)) + QLatin1Char('.')
+        + extensionOf(fileNameOf(newFile));
 }
 
 } // namespace
@@ -468,6 +486,22 @@ std::optional<FolderLibrary::ClearingFiles> FolderLibrary::clearingFiles(const Q
     return found;
 }
 
+std::optional<QString> FolderLibrary::clearedBefore(const QueueItem &item) const
+{
+    const auto *source = item.sourceRef.asFile();
+    const auto *output = item.outputRef ? item.outputRef->asFile() : nullptr;
+    if (!source || !output || !item.outputBytes || m_files->status(output->path))
+        return std::nullopt;
+    const QString target = takenName(source->path, output->path);
+    // Under another extension the original had a name of its own, which must be free now.
+    if (target != source->path && m_files->status(source->path))
+        return std::nullopt;
+    const auto moved = m_files->status(target);
+    if (!moved || moved->kind != FileKind::regular || moved->size != *item.outputBytes)
+        return std::nullopt;
+    return target;
+}
+
 std::optional<VolumeID> FolderLibrary::volumeFreedByClearing(const QueueItem &item, OriginalsChoice choice)
 {
     // A freedesktop Trash always lies on the trashed file's own volume: trashing frees nothing.
@@ -481,7 +515,8 @@ std::optional<VolumeID> FolderLibrary::volumeFreedByClearing(const QueueItem &it
 }
 
 Expected<ClearedOutputs, LibraryError> FolderLibrary::clearOriginalsSync(const QList<QueueItem> &items,
-                                                                         OriginalsChoice choice)
+                                                                         OriginalsChoice choice,
+                                                                         const ClearedItem &cleared)
 {
     QMutexLocker single(&m_clearing);
     ClearedOutputs result;
@@ -490,11 +525,19 @@ Expected<ClearedOutputs, LibraryError> FolderLibrary::clearOriginalsSync(const Q
         if (!firstError)
             firstError = message;
     };
+    const auto record = [&](const QString &id, const QString &path) {
+        result.insert(id, OutputRef::file(path));
+        if (cleared)
+            cleared(id, OutputRef::file(path));
+    };
 
     for (const QueueItem &item : items) {
         const auto found = clearingFiles(item);
-        if (!found)
+        if (!found) {
+            if (const auto moved = clearedBefore(item))
+                record(item.id, *moved);
             continue;
+        }
         const QString &original = found->originalPath;
         QString finalPath = found->output;
 
@@ -504,6 +547,8 @@ Expected<ClearedOutputs, LibraryError> FolderLibrary::clearOriginalsSync(const Q
                 error = files::FileError::fromErrno(EISDIR);
             else if (choice == OriginalsChoice::deleteAfterCheck)
                 error = deletionRefused(item, found->newFile, *old);
+            else
+                error = changedSinceConverted(item, *old); // the Trash would keep what the new file lacks
             if (!error)
                 error = choice == OriginalsChoice::deleteAfterCheck ? m_files->removeFile(original)
                                                                      : m_files->moveToTrash(original);
@@ -514,11 +559,10 @@ Expected<ClearedOutputs, LibraryError> FolderLibrary::clearOriginalsSync(const Q
         }
 
         // The new file takes the original's name (with its own extension) when that is free.
-        const QString target = folderOf(original) + QLatin1Char('/') + withoutExtension(fileNameOf(original))
-            + QLatin1Char('.') + extensionOf(fileNameOf(finalPath));
+        const QString target = takenName(original, finalPath);
         if (target != finalPath && !m_files->status(target) && !m_files->renameNoReplace(finalPath, target))
             finalPath = target;
-        result.insert(item.id, OutputRef::file(finalPath));
+        record(item.id, finalPath);
     }
 
     if (result.isEmpty() && firstError)
@@ -527,10 +571,11 @@ Expected<ClearedOutputs, LibraryError> FolderLibrary::clearOriginalsSync(const Q
 }
 
 QCoro::Task<Expected<ClearedOutputs, LibraryError>> FolderLibrary::clearOriginals(QList<QueueItem> items,
-                                                                                  OriginalsChoice choice)
+                                                                                  OriginalsChoice choice,
+                                                                                  ClearedItem cleared)
 {
     QFuture<Expected<ClearedOutputs, LibraryError>> work =
-        QtConcurrent::run([this, items, choice] { return clearOriginalsSync(items, choice); });
+        QtConcurrent::run([this, items, choice, cleared] { return clearOriginalsSync(items, choice, cleared); });
     Expected<ClearedOutputs, LibraryError> result = co_await work;
     co_return result;
 }

@@ -57,8 +57,12 @@ public:
     QCoro::Task<Expected<PreparedSource, LibraryError>> prepareSource(QueueItem item) override;
     QString workURL(const QueueItem &item, const QString &fileExtension) override;
     QCoro::Task<Expected<OutputRef, LibraryError>> save(QString workFile, QueueItem item) override;
+    // Reports each item as it is cleared. An item found cleared already (its original gone, its
+    // new file under the original's name with its recorded size, as a clearing cut short leaves
+    // it) counts as cleared.
     QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(QList<QueueItem> items,
-                                                                       OriginalsChoice choice) override;
+                                                                       OriginalsChoice choice,
+                                                                       ClearedItem cleared) override;
     qint64 freeSpace(const QueueItem &item) override;
     std::optional<VolumeID> spaceVolume(const QueueItem &item) override;
     // Only deleting frees space, on the original's volume, and only where clearing would delete.
@@ -69,7 +73,8 @@ public:
     // The blocking bodies of the operations above, for callers already on a worker thread.
     QList<VideoItem> scanSync(qint64 minimumBytes, const std::function<void(qint64)> &found);
     Expected<OutputRef, LibraryError> saveSync(const QString &workFile, const QueueItem &item);
-    Expected<ClearedOutputs, LibraryError> clearOriginalsSync(const QList<QueueItem> &items, OriginalsChoice choice);
+    Expected<ClearedOutputs, LibraryError> clearOriginalsSync(const QList<QueueItem> &items, OriginalsChoice choice,
+                                                              const ClearedItem &cleared = {});
 
     // Gives `to` the modification date and the tags of `from`. Linux keeps no settable creation
     // date. Failures are ignored.
@@ -87,6 +92,9 @@ private:
 
     // None when clearing leaves the item alone: not a folder item, or its new file not in place.
     std::optional<ClearingFiles> clearingFiles(const QueueItem &item) const;
+    // Where the new file of an item whose new file is not in place went, when an earlier clearing
+    // did all its work: the original is gone and the new file has the name it would take.
+    std::optional<QString> clearedBefore(const QueueItem &item) const;
 
     void startAccess();   // m_lock held
     void stopAccess();    // m_lock held

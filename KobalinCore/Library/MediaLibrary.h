@@ -74,6 +74,9 @@ private:
 };
 
 using ClearedOutputs = QHash<QString, OutputRef>; // item id → where its new video now is
+// Told of an item as soon as its original is cleared, with where its new video now is; called on
+// any thread, before clearOriginals answers. The answer still holds every cleared item.
+using ClearedItem = std::function<void(const QString &id, const OutputRef &output)>;
 
 // A volume, as the file system numbers it: the paths of one volume share their free space.
 using VolumeID = quint64;
@@ -95,7 +98,8 @@ public:
     virtual QString workURL(const QueueItem &item, const QString &fileExtension) = 0;
     virtual QCoro::Task<Expected<OutputRef, LibraryError>> save(QString workFile, QueueItem item) = 0;
     virtual QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(QList<QueueItem> items,
-                                                                               OriginalsChoice choice) = 0;
+                                                                               OriginalsChoice choice,
+                                                                               ClearedItem cleared) = 0;
     // Free bytes where the item's new file goes; 0 means no room. Must answer at once.
     virtual qint64 freeSpace(const QueueItem &item) = 0;
     // The volume whose free bytes freeSpace(item) answers; none when it cannot be told.

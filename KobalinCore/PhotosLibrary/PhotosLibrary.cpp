@@ -417,7 +417,7 @@ QCoro::Task<Expected<OutputRef, LibraryError>> PhotosLibrary::save(QString workF
 }
 
 QCoro::Task<Expected<ClearedOutputs, LibraryError>> PhotosLibrary::clearOriginals(QList<QueueItem> items,
-                                                                                  OriginalsChoice)
+                                                                                  OriginalsChoice, ClearedItem)
 {
     photos::PhotoStore *store = m_store;
     struct Taken {

@@ -41,7 +41,8 @@ public:
     QString workURL(const QueueItem &item, const QString &fileExtension) override;
     QCoro::Task<Expected<OutputRef, LibraryError>> save(QString workFile, QueueItem item) override;
     QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(QList<QueueItem> items,
-                                                                       OriginalsChoice choice) override;
+                                                                       OriginalsChoice choice,
+                                                                       ClearedItem cleared) override;
     qint64 freeSpace(const QueueItem &item) override;
     std::optional<VolumeID> spaceVolume(const QueueItem &item) override;
     // None: deleted assets stay in the store's Recently Deleted, so clearing frees nothing.

@@ -83,6 +83,7 @@ QJsonValue QueueItem::toJson() const
     json::setOptional(o, QStringLiteral("outputBytes"), outputBytes, [](qint64 n) { return QJsonValue(n); });
     json::setOptional(o, QStringLiteral("outputRef"), outputRef, &OutputRef::toJson);
     json::setOptional(o, QStringLiteral("reason"), reason, [](const QString &s) { return QJsonValue(s); });
+    json::setOptional(o, QStringLiteral("sourceModified"), sourceModified, &json::date);
     return o;
 }
 
@@ -104,6 +105,7 @@ Expected<QueueItem> QueueItem::fromJson(const QJsonValue &value, const QString &
     item.outputRef = r.optional(u"outputRef", &OutputRef::fromJson);
     item.reason = r.optionalString(u"reason");
     item.sourceBytes = r.integer(u"sourceBytes");
+    item.sourceModified = r.optionalDate(u"sourceModified");
     item.sourceRef = r.required(u"sourceRef", &SourceRef::fromJson);
     item.state = r.required(u"state", &ItemState::fromJson);
     item.title = r.string(u"title");
@@ -186,7 +188,7 @@ size_t qHash(const QueueItem &i, size_t seed)
                       i.outputRef.value_or(OutputRef()), i.outputBytes.value_or(-1), i.outputBytes.has_value(),
                       i.reason.value_or(QString()), i.reason.has_value(), i.alreadyCompact, i.isCloudOnly,
                       i.finishedAt.has_value(), dateKey(i.finishedAt), i.convertSeconds.value_or(0),
-                      i.convertSeconds.has_value());
+                      i.convertSeconds.has_value(), i.sourceModified.has_value(), dateKey(i.sourceModified));
 }
 
 } // namespace kbl

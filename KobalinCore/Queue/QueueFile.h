@@ -76,6 +76,9 @@ struct QueueItem {
     bool isCloudOnly = false;
     std::optional<QDateTime> finishedAt;
     std::optional<double> convertSeconds;
+    // The original's modification time, to the second, when it was converted; absent in older
+    // batches and where the original is no file of its own.
+    std::optional<QDateTime> sourceModified;
 
     QueueItem() = default;
     // A new waiting item; without an estimate the size model's is used.

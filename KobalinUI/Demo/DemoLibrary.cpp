@@ -230,7 +230,7 @@ QCoro::Task<Expected<OutputRef, LibraryError>> DemoLibrary::save(QString, QueueI
 }
 
 QCoro::Task<Expected<ClearedOutputs, LibraryError>> DemoLibrary::clearOriginals(QList<QueueItem> items,
-                                                                                OriginalsChoice)
+                                                                                OriginalsChoice, ClearedItem)
 {
     ClearedOutputs out;
     for (const QueueItem &item : items)

@@ -41,7 +41,8 @@ public:
     QCoro::Task<Expected<OutputRef, LibraryError>> save(QString workFile, QueueItem item) override;
     // Every item with an output keeps it; nothing is deleted.
     QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(QList<QueueItem> items,
-                                                                       OriginalsChoice choice) override;
+                                                                       OriginalsChoice choice,
+                                                                       ClearedItem cleared) override;
     qint64 freeSpace(const QueueItem &item) override;
     // The fixed figures belong to no volume, and clearing frees nothing.
     std::optional<VolumeID> spaceVolume(const QueueItem &item) override;

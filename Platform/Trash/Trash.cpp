@@ -1,9 +1,15 @@
 #include "Trash/Trash.h"
 
+#include "WorkFolders/WorkFolders.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <cerrno>
 #include <sys/stat.h>
@@ -24,6 +30,9 @@ constexpr uint recordMode = 0600;
 constexpr qsizetype longestName = 255; // bytes in one name (NAME_MAX)
 constexpr int mostNames = 10'000;      // names tried before giving up
 const QLatin1String recordSuffix(".trashinfo");
+const QLatin1String recordListName("trash-records.json");
+
+QMutex movesLock; // one move at a time in this process, so the list of records is never raced
 
 QString uid() { return QString::number(::getuid()); }
 
@@ -212,6 +221,77 @@ QByteArray record(const Item &item, const Place &place)
         + QByteArrayLiteral("\nDeletionDate=") + date + '\n';
 }
 
+// The records of ours whose items may not have moved yet: a JSON array of their paths in the
+// state folder, removed when it empties. Failures to read or write it are ignored.
+class RecordList {
+public:
+    explicit RecordList(const QString &stateDirectory)
+        : m_folder(stateDirectory)
+        , m_path(stateDirectory.isEmpty() ? QString() : stateDirectory + QLatin1Char('/') + recordListName)
+    {
+        QFile file(m_path);
+        if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly))
+            return;
+        for (const QJsonValue &value : QJsonDocument::fromJson(file.readAll()).array())
+            if (value.isString())
+                m_records.append(value.toString());
+    }
+
+    // Removes the listed records of `trashFolder` whose items are not in its "files".
+    void tidy(const QString &trashFolder, FileOperations &files)
+    {
+        const QString infoFolder = trashFolder + QLatin1String("/info/");
+        const qsizetype before = m_records.size();
+        m_records.removeIf([&](const QString &record) {
+            if (!record.startsWith(infoFolder) || !record.endsWith(recordSuffix))
+                return false;
+            const QString name = record.mid(infoFolder.size()).chopped(recordSuffix.size());
+            if (!name.isEmpty() && !name.contains(QLatin1Char('/'))
+                && !files.status(trashFolder + QLatin1String("/files/") + name))
+                files.removeFile(record);
+            return true;
+        });
+        if (m_records.size() != before)
+            write();
+    }
+
+    void add(const QString &record)
+    {
+        if (m_path.isEmpty())
+            return;
+        m_records.append(record);
+        write();
+    }
+
+    void drop(const QString &record)
+    {
+        if (m_records.removeAll(record) > 0)
+            write();
+    }
+
+private:
+    void write() const
+    {
+        if (m_records.isEmpty()) {
+            QFile::remove(m_path);
+            return;
+        }
+        if (!files::ensurePrivateFolder(m_folder))
+            return;
+        const QByteArray bytes = QJsonDocument(QJsonArray::fromStringList(m_records)).toJson(QJsonDocument::Compact);
+        QSaveFile out(m_path);
+        if (!out.open(QIODevice::WriteOnly))
+            return;
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (out.write(bytes) == bytes.size())
+            out.commit(); // flushed to disk before the record it lists is made
+    }
+
+    QString m_folder;
+    QString m_path; // empty: no list is kept
+    QStringList m_records;
+};
+
 } // namespace
 
 QString homeTrash()
@@ -250,8 +330,9 @@ std::optional<QString> folderFor(const QString &path)
     return folderFor(path, files);
 }
 
-Outcome moveToTrash(const QString &path, FileOperations &files)
+Outcome moveToTrash(const QString &path, FileOperations &files, const QString &stateDirectory)
 {
+    QMutexLocker locker(&movesLock);
     const auto item = itemAt(path, files);
     if (!item)
         return failure(FileError::fromErrno(ENOENT));
@@ -260,6 +341,8 @@ Outcome moveToTrash(const QString &path, FileOperations &files)
         return failure(*error);
     const Place &place = std::get<Place>(found);
     const QByteArray contents = record(*item, place);
+    RecordList ours(stateDirectory);
+    ours.tidy(place.folder, files);
 
     const QString name = QFileInfo(item->path).fileName();
     for (int n = 1; n <= mostNames; ++n) {
@@ -268,18 +351,23 @@ Outcome moveToTrash(const QString &path, FileOperations &files)
             return failure(FileError::fromErrno(ENAMETOOLONG));
         const QString target = place.folder + QLatin1String("/files/") + *entry;
         const QString info = place.folder + QLatin1String("/info/") + *entry + recordSuffix;
-        if (files.status(target))
+        if (files.status(target) || files.status(info))
             continue;
         // The record claims the name; only then does the item move.
+        ours.add(info);
         if (auto error = files.createNew(info, contents, recordMode)) {
+            ours.drop(info);
             if (error->code == EEXIST)
                 continue;
             return failure(*error);
         }
         auto moved = files.renameNoReplace(item->path, target);
-        if (!moved)
+        if (!moved) {
+            ours.drop(info);
             return {target, 0, {}};
-        files.removeFile(info);
+        }
+        if (!files.removeFile(info))
+            ours.drop(info); // a record that stays is tidied the next time
         if (moved->code == EXDEV)
             return failure(*moved);
         if (moved->code != EEXIST)

@@ -12,6 +12,8 @@
 //
 // The record is made exclusively before the item moves, and an item is only ever renamed into a
 // Trash on its own volume: nothing is copied, so trashing never frees room on the item's volume.
+// A record whose item never moved (the process ended between the two steps) is found again
+// through a list of our own records in the state folder, "trash-records.json".
 
 #include "WorkFolders/FileOperations.h"
 
@@ -34,7 +36,10 @@ struct Outcome {
 
 // Moves the file, folder or link at `path` (a link is moved, not followed) into its volume's
 // Trash, making the Trash when it is missing. All file work goes through `files`.
-Outcome moveToTrash(const QString &path, files::FileOperations &files);
+// With a `stateDirectory`, each record is listed there from before it is made until its item has
+// moved or the record is taken back, and listed records of that Trash whose items never arrived
+// are removed first. Records of other programs are never touched.
+Outcome moveToTrash(const QString &path, files::FileOperations &files, const QString &stateDirectory = {});
 Outcome moveToTrash(const QString &path);
 
 // The Trash folder (holding "files" and "info") an item at `path` would go to, whether or not it

@@ -54,7 +54,7 @@ std::variant<Descriptor, FileError> SystemFileOperations::openNew(const QString 
 
 std::optional<FileError> SystemFileOperations::moveToTrash(const QString &path)
 {
-    const trash::Outcome outcome = trash::moveToTrash(path, *this);
+    const trash::Outcome outcome = trash::moveToTrash(path, *this, m_stateDirectory);
     if (outcome.ok())
         return std::nullopt;
     return FileError{outcome.code, outcome.error};

@@ -29,6 +29,10 @@ public:
 
 class SystemFileOperations : public FileOperations {
 public:
+    // `stateDirectory`: where the Trash lists its records until their items have moved; empty:
+    // no list is kept.
+    explicit SystemFileOperations(QString stateDirectory = {}) : m_stateDirectory(std::move(stateDirectory)) {}
+
     std::optional<FileStatus> status(const QString &path) override;
     std::optional<QList<FolderEntry>> folderEntries(const QString &folder) override;
     bool isReadable(const QString &path) override;
@@ -40,6 +44,9 @@ public:
     std::variant<Descriptor, FileError> openNew(const QString &path, uint mode) override;
     // Through the operations above, so a fault in any of them reaches the Trash as well.
     std::optional<FileError> moveToTrash(const QString &path) override;
+
+private:
+    QString m_stateDirectory;
 };
 
 // Makes each missing folder of `path`, mode 0700; the folders already there are left as they are.

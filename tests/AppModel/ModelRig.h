@@ -48,7 +48,8 @@ public:
     }
     bool waiting() const { return bool(m_waiting); }
 
-    QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(QList<QueueItem> items, OriginalsChoice) override
+    QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(QList<QueueItem> items, OriginalsChoice,
+                                                                       ClearedItem) override
     {
         ++clearCalls;
         if (clearError)

@@ -224,7 +224,7 @@ TEST(DemoLibrary, SavingAndClearingTouchNothing)
     const QueueItem withoutOutput = queued(videos.at(3));
     const auto cleared = runFor(rig.clock,
                                 rig.files.clearOriginals({withOutput, photoOutput, withoutOutput},
-                                                         OriginalsChoice::deleteAfterCheck),
+                                                         OriginalsChoice::deleteAfterCheck, {}),
                                 0);
     ASSERT_TRUE(cleared && cleared->hasValue());
     EXPECT_EQ(cleared->value(), (ClearedOutputs{{withOutput.id, *withOutput.outputRef},

@@ -20,6 +20,15 @@ QList<VideoItem> videos(int n, double duration = 30)
     return out;
 }
 
+// `n` videos of the folders and one of the photo library.
+QList<VideoItem> filesAndAPhoto(int n)
+{
+    QList<VideoItem> out = videos(n);
+    out.append(VideoItem{SourceRef::photos(QStringLiteral("P1")), QStringLiteral("p"), QStringLiteral("p.mov"), std::nullopt,
+                         VideoOrigin::camera, out[0].facts, false, false, false});
+    return out;
+}
+
 QueueFile savedBatch(QList<QueueItem> items, bool userPaused = false)
 {
     QueueFile batch(settings(), std::move(items));
@@ -345,10 +354,7 @@ TEST(ConversionEngine, NoRoomWaitsForClearingThenGoesOn)
     EXPECT_EQ(rig.engine.phase(), Phase::paused(PauseReason::needsClearing(1)));
     rig.files.free = 10'000'000'000;
 
-    std::optional<qsizetype> count;
-    collect(rig.engine.clearOriginals(), count);
-    rig.clock.settle();
-    EXPECT_EQ(count, 1);
+    EXPECT_EQ(rig.clear(), 1);
     EXPECT_EQ(rig.stateOf(0), ItemState::cleared);
     EXPECT_EQ(rig.files.lastChoice, OriginalsChoice::trash);
     EXPECT_EQ(rig.engine.phase(), Phase::running()); // the space block is dropped at once
@@ -538,24 +544,14 @@ TEST(ConversionEngine, CloseBatchOnlyWhenNotActive)
 TEST(ConversionEngine, ClearingOriginals)
 {
     EngineRig rig;
-    QList<VideoItem> list = videos(3);
-    list.append(VideoItem{SourceRef::photos(QStringLiteral("P1")), QStringLiteral("p"), QStringLiteral("p.mov"), std::nullopt,
-                          VideoOrigin::camera, list[0].facts, false, false, false});
-    rig.engine.start(list, settings(), {});
+    rig.engine.start(filesAndAPhoto(3), settings(), {});
     rig.clock.advance(41);
     ASSERT_EQ(rig.engine.unclearedCount(), 4);
-
-    const auto clear = [&] {
-        std::optional<qsizetype> count;
-        collect(rig.engine.clearOriginals(), count);
-        rig.clock.settle();
-        return count;
-    };
 
     // The photo library refuses, the folder library clears only some.
     rig.photos.clearError = LibraryError::declined();
     rig.files.refuseIds = {QStringLiteral("file:/v/clip1.mov")};
-    EXPECT_EQ(clear(), 2);
+    EXPECT_EQ(rig.clear(), 2);
     EXPECT_FALSE(rig.engine.lastClearError());
     EXPECT_EQ(rig.stateOf(0), ItemState::cleared);
     EXPECT_EQ(rig.stateOf(1), ItemState::done);
@@ -565,14 +561,68 @@ TEST(ConversionEngine, ClearingOriginals)
     // A failure other than a refusal leaves its text.
     rig.photos.clearError = LibraryError::clearFailed(QStringLiteral("busy"));
     rig.files.refuseIds.clear();
-    EXPECT_EQ(clear(), 1);
+    EXPECT_EQ(rig.clear(), 1);
     EXPECT_EQ(rig.engine.lastClearError(), QStringLiteral("the original couldn't be cleared (busy)"));
     EXPECT_EQ(rig.stateOf(1), ItemState::cleared);
 
     // Nothing left done at the folders: the message stays, nothing is saved again.
     rig.photos.clearError.reset();
-    EXPECT_EQ(clear(), 1);
-    EXPECT_EQ(clear(), 0);
+    EXPECT_EQ(rig.clear(), 1);
+    EXPECT_EQ(rig.clear(), 0);
+    EXPECT_FALSE(rig.engine.lastClearError());
+}
+
+// A clearing cut short keeps what its library had done: each item is saved as it is reported.
+TEST(ConversionEngine, ClearingSavesEachItemAsItsLibraryReportsIt)
+{
+    EngineRig rig;
+    rig.files.reportedAtOnce = 1; // then a long wait, then a failure
+    rig.files.clearDelay = 600;
+    rig.files.clearError = LibraryError::clearFailed(QStringLiteral("busy"));
+    rig.engine.start(videos(3), settings(), {});
+    rig.clock.advance(31);
+    ASSERT_EQ(rig.engine.unclearedCount(), 3);
+    const auto check = [&] {
+        const auto file = rig.saved();
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->items[0].state, ItemState::cleared);
+        EXPECT_EQ(file->items[0].outputRef, OutputRef::file(QStringLiteral("/v/clip0.mov")));
+        EXPECT_EQ(file->items[1].state, ItemState::done);
+        EXPECT_EQ(rig.engine.unclearedCount(), 2);
+    };
+
+    std::optional<qsizetype> count;
+    collect(rig.engine.clearOriginals(), count);
+    rig.clock.advance(300); // the library has not answered yet, and a kill now would lose nothing
+    EXPECT_TRUE(rig.engine.isClearing());
+    check();
+
+    rig.clock.advance(300);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(rig.engine.lastClearError(), QStringLiteral("the original couldn't be cleared (busy)"));
+    check();
+}
+
+TEST(ConversionEngine, AClearingThatClearsNothingSaysWhy)
+{
+    EngineRig rig;
+    rig.engine.start(filesAndAPhoto(2), settings(), {});
+    rig.clock.advance(31);
+    ASSERT_EQ(rig.engine.unclearedCount(), 3);
+
+    // Both libraries leave every item, without an error: their new files are not there.
+    rig.files.refuseIds = {QStringLiteral("file:/v/clip0.mov"), QStringLiteral("file:/v/clip1.mov")};
+    rig.photos.refuseIds = {QStringLiteral("photos:P1")};
+    EXPECT_EQ(rig.clear(), 0);
+    EXPECT_EQ(rig.engine.lastClearError(), QStringLiteral("the new files are missing"));
+    EXPECT_EQ(rig.engine.unclearedCount(), 3);
+
+    // A library's own failure is the reason; the user's refusal needs none.
+    rig.photos.clearError = LibraryError::clearFailed(QStringLiteral("busy"));
+    EXPECT_EQ(rig.clear(), 0);
+    EXPECT_EQ(rig.engine.lastClearError(), QStringLiteral("the original couldn't be cleared (busy)"));
+    rig.photos.clearError = LibraryError::declined();
+    EXPECT_EQ(rig.clear(), 0);
     EXPECT_FALSE(rig.engine.lastClearError());
 }
 

@@ -67,12 +67,17 @@ class ClearingLibrary final : public FakeLibrary {
 public:
     using FakeLibrary::FakeLibrary;
 
-    QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(QList<QueueItem> items,
-                                                                       OriginalsChoice choice) override
+    QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(QList<QueueItem> items, OriginalsChoice choice,
+                                                                       ClearedItem reported) override
     {
         ++clearCalls;
         lastChoice = choice;
         cleared.append(items);
+        const auto clears = [this](const QueueItem &item) { return !refuseIds.contains(item.id); };
+        const auto outputOf = [](const QueueItem &item) { return OutputRef::file(item.sourceRef.filePath().value_or(QString())); };
+        for (const QueueItem &item : items.mid(0, reportedAtOnce))
+            if (clears(item))
+                reported(item.id, outputOf(item));
         if (clearDelay > 0 && clock) {
             auto token = TaskToken::make();
             co_await TaskToken::sleep(token, *clock, clearDelay);
@@ -81,12 +86,13 @@ public:
             co_return *clearError;
         ClearedOutputs out;
         for (const QueueItem &item : items)
-            if (!refuseIds.contains(item.id))
-                out.insert(item.id, OutputRef::file(item.sourceRef.filePath().value_or(QString())));
+            if (clears(item))
+                out.insert(item.id, outputOf(item));
         co_return out;
     }
 
     std::optional<LibraryError> clearError;
+    qsizetype reportedAtOnce = 0; // the first items are reported before the delay, as they are cleared
     QStringList refuseIds;
     QList<QueueItem> cleared;
     OriginalsChoice lastChoice = OriginalsChoice::trash;
@@ -148,6 +154,14 @@ struct EngineRig {
     }
 
     ItemState::Value stateOf(int index) const { return engine.items().at(index).state; }
+    // Clears the originals and lets what is due run; for clearings that end without time passing.
+    std::optional<qsizetype> clear()
+    {
+        std::optional<qsizetype> count;
+        collect(engine.clearOriginals(), count);
+        clock.settle();
+        return count;
+    }
     std::optional<QueueFile> saved() { return QueueStore(dir.path()).load(); }
 };
 

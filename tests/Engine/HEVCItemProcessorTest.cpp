@@ -168,6 +168,7 @@ TEST_F(HEVCItemProcessorTest, ConvertsChecksAndSaves)
     EXPECT_TRUE(saved.endsWith(QStringLiteral("IMG_0001 (HEVC).mov")));
     EXPECT_EQ(done->outputBytes, QFileInfo(saved).size());
     EXPECT_EQ(done->sourceBytes, QFileInfo(source).size());
+    EXPECT_EQ(done->sourceModified, QDateTime::fromSecsSinceEpoch(QFileInfo(source).lastModified().toSecsSinceEpoch(), Qt::UTC));
     EXPECT_GT(done->seconds, 0);
     EXPECT_EQ(VideoProbe::probeSync(saved)->videoCodec, QStringLiteral("hvc1"));
     EXPECT_EQ(library.cleanups, 1);

@@ -16,6 +16,25 @@ protected:
         return doneItem(file(original, 300, 1), file(newFile, 120, 2));
     }
     QStringList inTrash() const { return QDir(trashFolder() + QStringLiteral("/files")).entryList(QDir::Files); }
+
+    // The file's modification time as a batch records it, to the second.
+    static QDateTime modifiedOf(const QString &p)
+    {
+        return QDateTime::fromSecsSinceEpoch(files::status(p).value().modified.value().toSecsSinceEpoch(), Qt::UTC);
+    }
+};
+
+// What a clearing reports as it goes.
+struct Reports {
+    QList<std::pair<QString, OutputRef>> list;
+    ClearedItem add() { return [this](const QString &id, const OutputRef &output) { list.append({id, output}); }; }
+    ClearedOutputs asOutputs() const
+    {
+        ClearedOutputs out;
+        for (const auto &[id, output] : list)
+            out.insert(id, output);
+        return out;
+    }
 };
 
 TEST_F(ClearTest, ToTheTrash)
@@ -24,7 +43,7 @@ TEST_F(ClearTest, ToTheTrash)
     const QByteArray original = contents(path(QStringLiteral("V/holiday.mov")));
     auto lib = library();
 
-    const auto cleared = await(lib->clearOriginals({item}, OriginalsChoice::trash));
+    const auto cleared = await(lib->clearOriginals({item}, OriginalsChoice::trash, {}));
     ASSERT_TRUE(cleared);
     EXPECT_EQ(*cleared, (ClearedOutputs{{item.id, OutputRef::file(path(QStringLiteral("V/holiday.mov")))}}));
     EXPECT_EQ(contents(path(QStringLiteral("V/holiday.mov"))).size(), 120); // the new file, renamed
@@ -114,14 +133,15 @@ TEST_F(ClearTest, TheNewFileItselfIsNeverCleared)
     const auto first = lib->clearOriginalsSync({item}, OriginalsChoice::trash);
     ASSERT_TRUE(first);
 
-    // Cleared again, with the old reference or with the one the first clearing gave.
+    // Cleared again, with the old reference (the first result was never recorded) or with the
+    // one the first clearing gave: only the old one counts as cleared, and nothing is touched.
     QueueItem renamed = item;
     renamed.outputRef = first->value(item.id);
     for (const QueueItem &again : {item, renamed})
         for (const OriginalsChoice choice : OriginalsChoice::allCases) {
             const auto second = lib->clearOriginalsSync({again}, choice);
             ASSERT_TRUE(second);
-            EXPECT_TRUE(second->isEmpty());
+            EXPECT_EQ(second->keys(), again.outputRef == item.outputRef ? QList<QString>{item.id} : QList<QString>{});
         }
     EXPECT_EQ(contents(path(QStringLiteral("V/holiday.mov"))).size(), 120);
     EXPECT_EQ(inTrash().size(), 1);
@@ -147,6 +167,126 @@ TEST_F(ClearTest, OriginalAlreadyGone)
     EXPECT_EQ(contents(path(QStringLiteral("V/holiday.mov"))).size(), 120);
 }
 
+TEST_F(ClearTest, EachItemIsReportedAsItIsCleared)
+{
+    const QueueItem first = converted(QStringLiteral("V/first.mov"), QStringLiteral("V/first (HEVC).mov"));
+    const QueueItem second = converted(QStringLiteral("V/second.mov"), QStringLiteral("V/second (HEVC).mov"));
+    const QueueItem missing = converted(QStringLiteral("V/missing.mov"), QStringLiteral("V/missing (HEVC).mov"));
+    QFile::remove(path(QStringLiteral("V/missing (HEVC).mov")));
+    auto lib = library();
+
+    // At each report: the item, the size of the file at its reported path, what the Trash holds.
+    std::vector<std::string> seen;
+    const ClearedItem report = [&](const QString &id, const OutputRef &output) {
+        seen.push_back(QStringLiteral("%1 %2 [%3]")
+                           .arg(QFileInfo(id).fileName(), QString::number(contents(output.asFile()->path).size()),
+                                inTrash().join(QLatin1Char(' ')))
+                           .toStdString());
+    };
+    const auto cleared = await(lib->clearOriginals({first, missing, second}, OriginalsChoice::trash, report));
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(cleared->size(), 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first.mov 120 [first.mov]", "second.mov 120 [first.mov second.mov]"}));
+}
+
+// A clearing cut short (the process killed after its last step, before the batch was saved)
+// leaves the original gone and the new file under the original's name. Taken up again, such an
+// item counts as cleared and nothing is touched; anything less certain stays as it is.
+TEST_F(ClearTest, AClearingCutShortCountsAsDone)
+{
+    const struct {
+        const char *what;
+        QString extension;  // of the new file
+        qint64 atTheName;   // bytes of the file that now has the name it would take
+        bool originalThere; // holiday.mov still holds the original
+        bool cleared;
+    } cases[] = {
+        {"renamed to the original's name", QStringLiteral("mov"), 120, false, true},
+        {"renamed with its own extension", QStringLiteral("mp4"), 120, false, true},
+        {"another file has the name", QStringLiteral("mov"), 121, false, false},
+        {"the original is still there", QStringLiteral("mp4"), 120, true, false},
+    };
+    for (const OriginalsChoice choice : OriginalsChoice::allCases) {
+        int n = 0;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(OriginalsChoice(choice).rawValue().toStdString()) + ": " + c.what);
+            const QString dir = OriginalsChoice(choice).rawValue() + QLatin1Char('/') + QString::number(++n);
+            const QString original = dir + QStringLiteral("/holiday.mov");
+            const QString named = dir + QStringLiteral("/holiday.") + c.extension;
+            const QueueItem item = converted(original, dir + QStringLiteral("/holiday (HEVC).") + c.extension);
+            if (!c.originalThere)
+                QFile::remove(path(original));
+            QFile::remove(path(dir + QStringLiteral("/holiday (HEVC).") + c.extension));
+            file(named, c.atTheName, 3);
+            const QByteArray before = contents(path(named));
+            auto lib = library();
+
+            Reports reports;
+            const auto cleared = lib->clearOriginalsSync({item}, choice, reports.add());
+            ASSERT_TRUE(cleared);
+            const ClearedOutputs expected =
+                c.cleared ? ClearedOutputs{{item.id, OutputRef::file(path(named))}} : ClearedOutputs{};
+            EXPECT_EQ(*cleared, expected);
+            EXPECT_EQ(reports.asOutputs(), expected);
+            EXPECT_EQ(contents(path(named)), before);
+            EXPECT_EQ(exists(path(original)), c.originalThere || c.extension == QLatin1String("mov"));
+        }
+    }
+    EXPECT_TRUE(inTrash().isEmpty());
+}
+
+// The Trash would keep what the new file lacks just as surely as deleting would lose it.
+TEST_F(ClearTest, AnOriginalChangedSinceItsConversionStaysInEitherMode)
+{
+    const struct {
+        const char *what;
+        std::function<void(const QString &)> change;
+    } changes[] = {
+        {"bytes appended",
+         [](const QString &p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("more");
+         }},
+        {"written again at the same size",
+         [](const QString &p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.setFileTime(modifiedOf(p).addSecs(60), QFileDevice::FileModificationTime));
+         }},
+    };
+    auto lib = library();
+    for (const OriginalsChoice choice : OriginalsChoice::allCases)
+        for (const auto &c : changes) {
+            SCOPED_TRACE(std::string(OriginalsChoice(choice).rawValue().toStdString()) + ": " + c.what);
+            const QString dir = OriginalsChoice(choice).rawValue() + QLatin1Char('/') + QString::fromUtf8(c.what);
+            QueueItem item = converted(dir + QStringLiteral("/clip.mov"), dir + QStringLiteral("/clip (HEVC).mov"));
+            const QString original = *item.sourceRef.filePath();
+            item.sourceModified = modifiedOf(original);
+            c.change(original);
+            const QByteArray changed = contents(original);
+
+            const auto result = lib->clearOriginalsSync({item}, choice);
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error().errorDescription(),
+                      QStringLiteral("the original couldn't be cleared (the original has changed since it was converted)"));
+            EXPECT_EQ(contents(original), changed);
+            EXPECT_EQ(contents(path(dir + QStringLiteral("/clip (HEVC).mov"))).size(), 120);
+        }
+    EXPECT_TRUE(inTrash().isEmpty());
+
+    // Unchanged it goes, and so does one of an older batch that recorded no time.
+    for (const OriginalsChoice choice : OriginalsChoice::allCases) {
+        const QString dir = QStringLiteral("same/") + OriginalsChoice(choice).rawValue();
+        QueueItem recorded = converted(dir + QStringLiteral("/a.mov"), dir + QStringLiteral("/a (HEVC).mov"));
+        recorded.sourceModified = modifiedOf(*recorded.sourceRef.filePath());
+        const QueueItem older = converted(dir + QStringLiteral("/b.mov"), dir + QStringLiteral("/b (HEVC).mov"));
+        const auto cleared = lib->clearOriginalsSync({recorded, older}, choice);
+        ASSERT_TRUE(cleared);
+        EXPECT_EQ(cleared->size(), 2) << OriginalsChoice(choice).rawValue().toStdString();
+    }
+}
+
 TEST_F(ClearTest, FailuresLeaveTheirOriginals)
 {
     const QueueItem stuck = converted(QStringLiteral("V/stuck.mov"), QStringLiteral("V/stuck (HEVC).mov"));
@@ -156,7 +296,7 @@ TEST_F(ClearTest, FailuresLeaveTheirOriginals)
     files->removeFaults.insert(*stuck.sourceRef.filePath(), FaultyFiles::error(EACCES));
     auto lib = library({}, files);
 
-    const auto both = await(lib->clearOriginals({stuck, fine}, OriginalsChoice::trash));
+    const auto both = await(lib->clearOriginals({stuck, fine}, OriginalsChoice::trash, {}));
     ASSERT_TRUE(both);
     EXPECT_EQ(both->keys(), QList<QString>{fine.id});
 
@@ -168,7 +308,7 @@ TEST_F(ClearTest, FailuresLeaveTheirOriginals)
         {OriginalsChoice::deleteAfterCheck, "the original couldn't be cleared (Permission denied)"},
     };
     for (const auto &c : alone) {
-        const auto failed = await(lib->clearOriginals({stuck}, c.choice));
+        const auto failed = await(lib->clearOriginals({stuck}, c.choice, {}));
         ASSERT_FALSE(failed);
         EXPECT_EQ(failed.error().errorDescription(), QString::fromUtf8(c.text));
     }
@@ -198,7 +338,7 @@ TEST_F(ClearTest, ATrashThatCannotBeUsed)
         auto files = std::make_shared<FaultyFiles>();
         c.setUp(*files);
         auto lib = library({}, files);
-        const auto failed = await(lib->clearOriginals({item}, OriginalsChoice::trash));
+        const auto failed = await(lib->clearOriginals({item}, OriginalsChoice::trash, {}));
         ASSERT_FALSE(failed);
         EXPECT_EQ(failed.error().errorDescription(),
                   QStringLiteral("the original couldn't be cleared (its volume has no usable Trash)"));

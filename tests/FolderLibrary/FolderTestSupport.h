@@ -29,6 +29,8 @@ namespace kbl::testing {
 // Faults keyed by path; every other call goes to the real file system.
 class FaultyFiles : public files::SystemFileOperations {
 public:
+    using SystemFileOperations::SystemFileOperations;
+
     QSet<QString> unreadable;                      // folders that cannot be listed, files that cannot be read
     QSet<QString> vanished;                        // listed, but gone when looked at
     QHash<QString, files::FileError> renameFaults; // by the path renamed

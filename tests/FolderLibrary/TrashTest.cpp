@@ -7,7 +7,9 @@
 #include "Trash/Trash.h"
 
 #include <QUrl>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace kbl;
 using kbl::testing::FaultyFiles;
@@ -265,6 +267,55 @@ TEST_F(TrashTest, AMoveThatFailsTakesItsRecordBack)
     EXPECT_EQ(outcome.error, FaultyFiles::error(EACCES).message);
     EXPECT_TRUE(exists(original));
     EXPECT_TRUE(QDir(trashFolder() + QStringLiteral("/info")).isEmpty());
+}
+
+// The process is killed between writing a record and moving its item. The next move into that
+// Trash removes the record left behind, and only records of ours.
+TEST_F(TrashTest, ARecordWhoseMoveNeverHappenedIsRemovedNextTime)
+{
+    // Dies the moment the item would move into the Trash.
+    class KilledBeforeTheMove final : public FaultyFiles {
+    public:
+        using FaultyFiles::FaultyFiles;
+        std::optional<files::FileError> renameNoReplace(const QString &from, const QString &to) override
+        {
+            if (to.contains(QLatin1String("/Trash/files/")))
+                ::raise(SIGKILL);
+            return FaultyFiles::renameNoReplace(from, to);
+        }
+    };
+    const QString state = stateFolder();
+    const QString foreign = file(QStringLiteral("home/.local/share/Trash/info/other.mov.trashinfo"), 40, 7);
+    const QString original = file(QStringLiteral("V/clip.mov"), 10, 1);
+    const QString ours = trashFolder() + QStringLiteral("/info/clip.mov.trashinfo");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KilledBeforeTheMove files(state);
+        (void)trash::moveToTrash(original, files, state);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_TRUE(exists(ours));
+    EXPECT_TRUE(exists(original));
+
+    // Another item goes to the same Trash: the stray record is gone, the other program's stays.
+    FaultyFiles files(state);
+    const auto other = trash::moveToTrash(file(QStringLiteral("V/other.mov"), 20, 2), files, state);
+    ASSERT_TRUE(other.ok()) << other.error.toStdString();
+    EXPECT_FALSE(exists(ours));
+    EXPECT_EQ(contents(foreign).size(), 40);
+    EXPECT_EQ(other.trashedPath, trashFolder() + QStringLiteral("/files/other.2.mov"));
+    EXPECT_FALSE(exists(state + QStringLiteral("/trash-records.json"))); // nothing left pending
+
+    // The original takes its own name in the Trash after all.
+    const auto again = trash::moveToTrash(original, files, state);
+    ASSERT_TRUE(again.ok()) << again.error.toStdString();
+    EXPECT_EQ(again.trashedPath, trashFolder() + QStringLiteral("/files/clip.mov"));
+    EXPECT_TRUE(trash::isTrashed(again.trashedPath));
 }
 
 TEST_F(TrashTest, WhatCountsAsTrashed)

@@ -3,13 +3,9 @@
 // resumes from "queue.json" to its end.
 
 #include "../support/AwaitTask.h"
-#include "Engine/ConversionEngine.h"
-#include "Engine/HEVCItemProcessor.h"
-#include "FolderLibrary/FolderLibrary.h"
+#include "FolderRig.h"
 #include "MediaFixtures.h"
 #include "Probe/VideoProbe.h"
-#include "Queue/QueueStore.h"
-#include "UserHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,14 +38,9 @@ TEST(Reliability, RandomQuitsAndCrashesNeverLoseAnOriginal)
         return true;
     };
 
-    const QString state = home.path(QStringLiteral("state"));
-    FolderLibrary folders({FolderSource::make(videos)}, state);
-    LibraryRouter router({&folders});
-    QueueStore store(state);
-    HEVCItemProcessor processor;
-    const DeviceConditions cool{DeviceConditions::Thermal::nominal, std::nullopt, true};
+    FolderRig rig(home, videos);
 
-    auto scanned = awaitTask(folders.scan(0, [](qint64) {}));
+    auto scanned = awaitTask(rig.folders.scan(0, [](qint64) {}));
     ASSERT_TRUE(scanned && *scanned);
     ASSERT_EQ((*scanned)->size(), 3);
 
@@ -68,7 +59,7 @@ TEST(Reliability, RandomQuitsAndCrashesNeverLoseAnOriginal)
     bool started = false;
     int interruptions = 0;
     for (int round = 0; round < 12; ++round) {
-        auto engine = std::make_unique<ConversionEngine>(&router, &store, &processor, [&] { return cool; });
+        auto engine = rig.makeEngine();
         if (!started) {
             engine->start(**scanned, ConversionSettings::defaults(), {});
             started = true;
@@ -87,7 +78,7 @@ TEST(Reliability, RandomQuitsAndCrashesNeverLoseAnOriginal)
         ++interruptions;
         if (round % 2 == 0) {
             engine->stopForQuit(); // a quit: the conversion is cancelled and waited for
-            const auto saved = store.load();
+            const auto saved = rig.store.load();
             ASSERT_TRUE(saved);
             for (const QueueItem &item : saved->items)
                 EXPECT_NE(item.state, ItemState::converting) << "round " << round;
@@ -101,11 +92,11 @@ TEST(Reliability, RandomQuitsAndCrashesNeverLoseAnOriginal)
     EXPECT_GE(interruptions, 3) << "the batch should have been interrupted several times";
 
     // Resume to the end.
-    ConversionEngine engine(&router, &store, &processor, [&] { return cool; });
-    engine.restore();
-    ASSERT_TRUE(spinUntil([&] { return engine.phase() == EnginePhase::finished(); }, 120));
+    auto engine = rig.makeEngine();
+    engine->restore();
+    ASSERT_TRUE(spinUntil([&] { return engine->phase() == EnginePhase::finished(); }, 120));
     EXPECT_TRUE(originalsIntact());
-    for (const QueueItem &item : engine.items()) {
+    for (const QueueItem &item : engine->items()) {
         ASSERT_EQ(item.state, ItemState::done) << qPrintable(item.reason.value_or(QString()));
         const QString output = item.outputRef->asFile()->path;
         EXPECT_EQ(VideoProbe::probeSync(output)->videoCodec, QStringLiteral("hvc1")) << qPrintable(output);
@@ -113,7 +104,7 @@ TEST(Reliability, RandomQuitsAndCrashesNeverLoseAnOriginal)
     }
 
     // Only now do originals go, each to the Trash.
-    auto cleared = awaitTask(engine.clearOriginals());
+    auto cleared = awaitTask(engine->clearOriginals());
     ASSERT_EQ(cleared, 3);
     const QString trash = home.trashFiles() + QLatin1Char('/');
     for (auto it = originals.cbegin(); it != originals.cend(); ++it)

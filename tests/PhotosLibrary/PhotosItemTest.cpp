@@ -264,7 +264,7 @@ TEST_F(PhotosItems, ClearingMovesConfirmedOriginalsIntoRecentlyDeleted)
         sql(QStringLiteral("UPDATE assets SET deleted_ms = 0 WHERE id = ?"), {newC});
         QueueItem noOutput = itemFor(add({}));
 
-        const auto cleared = await(library->clearOriginals({itemA, itemB, itemC, noOutput}, choice));
+        const auto cleared = await(library->clearOriginals({itemA, itemB, itemC, noOutput}, choice, {}));
         ASSERT_TRUE(cleared.hasValue()) << cleared.error().errorDescription().toStdString();
         const ClearedOutputs expected{{itemA.id, *itemA.outputRef}, {itemB.id, *itemB.outputRef}};
         EXPECT_EQ(*cleared, expected);
@@ -295,7 +295,7 @@ TEST_F(PhotosItems, DecliningOrNobodyToAskClearsNothing)
         const QString original = add({});
         QueueItem item = itemFor(original);
         item.outputRef = OutputRef::photos(add({}));
-        const auto cleared = await(library->clearOriginals({item}, OriginalsChoice::trash));
+        const auto cleared = await(library->clearOriginals({item}, OriginalsChoice::trash, {}));
         ASSERT_FALSE(cleared.hasValue());
         EXPECT_EQ(cleared.error(), LibraryError::declined());
         EXPECT_EQ(asked.size(), prompt ? 1 : 0);
@@ -309,7 +309,7 @@ TEST_F(PhotosItems, NothingToClearAsksNobody)
     QueueItem fileSource = itemFor(add({}));
     fileSource.sourceRef = SourceRef::file(clip());
     fileSource.outputRef = OutputRef::file(clip());
-    const auto cleared = await(library->clearOriginals({fileSource, itemFor(add({}))}, OriginalsChoice::trash));
+    const auto cleared = await(library->clearOriginals({fileSource, itemFor(add({}))}, OriginalsChoice::trash, {}));
     ASSERT_TRUE(cleared.hasValue());
     EXPECT_TRUE(cleared->isEmpty());
     EXPECT_TRUE(asked.isEmpty());

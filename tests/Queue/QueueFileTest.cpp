@@ -193,7 +193,8 @@ TEST(QueueItem, NewItemRule)
     EXPECT_EQ(modelled.estBytes, BitratePlanner::estimatedBytes(v.facts, settings));
     EXPECT_EQ(modelled.sourceBytes, v.facts.fileBytes);
     EXPECT_EQ(modelled.state, ItemState::waiting);
-    EXPECT_FALSE(modelled.outputRef || modelled.outputBytes || modelled.reason || modelled.finishedAt || modelled.convertSeconds);
+    EXPECT_FALSE(modelled.outputRef || modelled.outputBytes || modelled.reason || modelled.finishedAt || modelled.convertSeconds
+                 || modelled.sourceModified);
     EXPECT_FALSE(modelled.alreadyCompact);
 
     EXPECT_EQ(QueueItem(v, settings, 0).estBytes, 0);

@@ -49,6 +49,7 @@ inline QueueFile goldenBatch()
     full.alreadyCompact = true;
     full.finishedAt = utc(2024, 6, 2, 8, 0, 0);
     full.convertSeconds = 12.25;
+    full.sourceModified = utc(2024, 6, 1, 18, 0, 0);
 
     QueueFile batch(ConversionSettings{Quality::smaller, true, SpeedMode::balanced, HeatLevel::late,
                                        OriginalsChoice::deleteAfterCheck},

@@ -26,7 +26,8 @@ class GatedLibrary final : public FakeLibrary {
 public:
     GatedLibrary() : FakeLibrary([](const SourceRef &) { return true; }) { free = 1'000'000'000'000; }
 
-    QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(QList<QueueItem> items, OriginalsChoice) override
+    QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(QList<QueueItem> items, OriginalsChoice,
+                                                                       ClearedItem) override
     {
         ++clearCalls;
         co_await ParkIn{&m_waiting};

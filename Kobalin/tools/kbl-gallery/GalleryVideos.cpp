@@ -56,7 +56,7 @@ public:
     {
         co_return OutputRef::file(work);
     }
-    QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(QList<QueueItem>, OriginalsChoice) override
+    QCoro::Task<Expected<ClearedOutputs, LibraryError>> clearOriginals(QList<QueueItem>, OriginalsChoice, ClearedItem) override
     {
         co_return ClearedOutputs{};
     }
