@@ -2,6 +2,7 @@
 
 #include "Bookmarks/Bookmark.h"
 #include "Conditions/ConditionsReader.h"
+#include "Files/StateFolder.h"
 #include "Json/Json.h"
 #include "Library/FileThumbnail.h"
 
@@ -332,7 +333,7 @@ void FolderLibrary::registerWorkFolder(const QString &folder)
     if (list.contains(folder))
         return;
     list.append(folder);
-    if (!files::ensurePrivateFolder(m_stateDirectory))
+    if (files::prepareStateFolder(m_stateDirectory)) // made when missing, never changed
         return;
     const auto bytes = json::encode(QJsonArray::fromStringList(list));
     if (!bytes)

@@ -1,5 +1,6 @@
 #include "Trash/Trash.h"
 
+#include "Files/StateFolder.h"
 #include "WorkFolders/WorkFolders.h"
 
 #include <QDateTime>
@@ -276,7 +277,7 @@ private:
             QFile::remove(m_path);
             return;
         }
-        if (!files::ensurePrivateFolder(m_folder))
+        if (files::prepareStateFolder(m_folder)) // made when missing, never changed
             return;
         const QByteArray bytes = QJsonDocument(QJsonArray::fromStringList(m_records)).toJson(QJsonDocument::Compact);
         QSaveFile out(m_path);

@@ -1,6 +1,7 @@
 #include "FolderTestSupport.h"
 
 #include "Json/Json.h"
+#include "Trash/Trash.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -95,6 +96,24 @@ TEST_F(WorkFilesTest, WorkFilesAreFreshPrivateAndRegistered)
     // The stored form follows the file conventions.
     EXPECT_EQ(contents(lib->workRegistry()), json::encode(QJsonArray::fromStringList(registry())).value());
     EXPECT_TRUE(contents(lib->workRegistry()).startsWith("[\"\\/"));
+}
+
+// A state folder that is already there is the user's: registering work folders and trashing
+// an original write into it but leave its mode as it was.
+TEST_F(WorkFilesTest, AStateFolderThatIsThereKeepsItsMode)
+{
+    ASSERT_TRUE(QDir().mkpath(stateFolder()));
+    ASSERT_EQ(::chmod(QFile::encodeName(stateFolder()).constData(), 0755), 0);
+    const QString movie = file(QStringLiteral("V/a.mov"));
+    auto lib = library();
+    lib->workURL(doneItem(movie, std::nullopt), QStringLiteral("mov"));
+    EXPECT_EQ(registry().size(), 1);
+    EXPECT_EQ(modeOf(stateFolder()), 0755);
+
+    files::SystemFileOperations system(stateFolder());
+    const trash::Outcome trashed = trash::moveToTrash(movie, system, stateFolder());
+    ASSERT_TRUE(trashed.ok()) << trashed.error.toStdString();
+    EXPECT_EQ(modeOf(stateFolder()), 0755);
 }
 
 TEST_F(WorkFilesTest, SharedFallbackIsRegisteredOnce)
