@@ -99,11 +99,16 @@ ApplicationWindow {
         }
     }
 
-    // The photo store's own question, asked through the window.
+    // The photo store's own questions, asked through the window one at a time.
     StoreQuestion {
         id: storeQuestion
         objectName: "storeQuestion"
-        onAnswered: yes => window.setup.answerPhotosPrompt(yes)
+        onAnswered: yes => {
+            if (storeQuestion.kind === StoreQuestion.Deletion)
+                window.setup.answerPhotosDeletion(yes)
+            else
+                window.setup.answerPhotosPrompt(yes)
+        }
     }
     // The place to change the photo access later: the same question, answered into the setting.
     StoreQuestion {
@@ -116,6 +121,14 @@ ApplicationWindow {
         function onPhotosPromptRequested() {
             storeQuestion.kind = StoreQuestion.Access
             storeQuestion.open()
+        }
+        function onPhotosDeletionRequested(count) {
+            storeQuestion.kind = StoreQuestion.Deletion
+            storeQuestion.count = count
+            storeQuestion.open()
+        }
+        function onPhotosQuestionWithdrawn() {
+            storeQuestion.withdraw()
         }
         function onPhotosSettingsRequested() {
             accessSetting.open()
