@@ -19,7 +19,12 @@ DesktopApp::DesktopApp(DesktopSetup *setup, QObject *parent) : QObject(parent), 
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_setup->stopForQuit(); });
 }
 
-DesktopApp::~DesktopApp() { AppModel::setShared(nullptr); }
+DesktopApp::~DesktopApp()
+{
+    // The window goes with the engine below; nothing may ask through it meanwhile.
+    m_setup->setWindow(nullptr);
+    AppModel::setShared(nullptr);
+}
 
 bool DesktopApp::load()
 {

@@ -7,7 +7,7 @@
 #include "Engine/HEVCItemProcessor.h"
 #include "Formatting/Format.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroFuture>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
@@ -126,13 +126,23 @@ DesktopSetup::DesktopSetup(const LaunchArguments &arguments, Services services, 
         setNotificationOpen(false);
     });
     connect(m_notifier, &desktop::Notifier::closed, this, [this] { setNotificationOpen(false); });
-    // The store's own question when access is undecided, asked through the window.
+    // The store's own questions, asked through the window: access while it is undecided (no
+    // answer leaves it undecided), and every deletion (no answer is a no).
     m_photoStore->setAuthorizationPrompt([self]() -> QCoro::Task<photos::AccessAnswer> {
         if (!self)
             co_return photos::AccessAnswer{};
-        Q_EMIT self->photosPromptRequested();
-        const bool allow = co_await qCoro(self.data(), &DesktopSetup::photosPromptAnswered);
-        co_return photos::AccessAnswer{allow ? photos::AuthorizationStatus::authorized : photos::AuthorizationStatus::denied, {}};
+        auto asking = self->askInWindow(StoreQuestion::access, 0);
+        const std::optional<bool> allow = co_await std::move(asking);
+        if (!allow)
+            co_return photos::AccessAnswer{};
+        co_return photos::AccessAnswer{*allow ? photos::AuthorizationStatus::authorized : photos::AuthorizationStatus::denied, {}};
+    });
+    m_photoStore->setDeletionPrompt([self](QList<photos::Asset> doomed) -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        auto asking = self->askInWindow(StoreQuestion::deletion, int(doomed.size()));
+        const std::optional<bool> allow = co_await std::move(asking);
+        co_return allow.value_or(false);
     });
     QDesktopServices::setUrlHandler(QLatin1String(SystemLinks::photoAccessScheme), this, "openPhotosAccess");
     connect(m_chooser, &desktop::FolderChooser::chosen, this, &DesktopSetup::addChosenFolders);
@@ -146,6 +156,9 @@ DesktopSetup::~DesktopSetup()
 {
     QDesktopServices::unsetUrlHandler(QLatin1String(SystemLinks::photoAccessScheme));
     m_photoStore->setAuthorizationPrompt({});
+    m_photoStore->setDeletionPrompt({});
+    if (m_question)
+        answerQuestion(m_question->question, std::nullopt);
     if (m_engine) {
         m_engine->onRunningChanged = nullptr;
         m_engine->onFinished = nullptr;
@@ -212,9 +225,16 @@ void DesktopSetup::setWindow(QWindow *window)
 {
     if (m_window)
         disconnect(m_window, nullptr, this, nullptr);
+    if (window != m_window)
+        withdrawQuestion();
     m_window = window;
-    if (m_window)
+    if (m_window) {
         connect(m_window, &QWindow::activeChanged, this, &DesktopSetup::onWindowActiveChanged);
+        connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible)
+                withdrawQuestion();
+        });
+    }
 }
 
 void DesktopSetup::onWindowActiveChanged()
@@ -379,7 +399,41 @@ QCoro::Task<> DesktopSetup::requestPhotos()
 
 void DesktopSetup::requestPhotosAccess() { requestPhotos(); }
 
-void DesktopSetup::answerPhotosPrompt(bool allow) { Q_EMIT photosPromptAnswered(allow); }
+QCoro::Task<std::optional<bool>> DesktopSetup::askInWindow(StoreQuestion question, int count)
+{
+    if (m_question || !m_window || !m_window->isVisible())
+        co_return std::nullopt;
+    m_question = std::make_unique<OpenQuestion>();
+    m_question->question = question;
+    QFuture<std::optional<bool>> answer = m_question->answer.future();
+    m_question->answer.start();
+    if (question == StoreQuestion::access)
+        Q_EMIT photosPromptRequested();
+    else
+        Q_EMIT photosDeletionRequested(count);
+    co_return co_await answer; // answered once, also when this object goes
+}
+
+void DesktopSetup::answerQuestion(StoreQuestion question, std::optional<bool> answer)
+{
+    if (!m_question || m_question->question != question)
+        return;
+    const std::unique_ptr<OpenQuestion> asked = std::move(m_question);
+    asked->answer.addResult(answer);
+    asked->answer.finish();
+}
+
+void DesktopSetup::withdrawQuestion()
+{
+    if (!m_question)
+        return;
+    answerQuestion(m_question->question, std::nullopt);
+    Q_EMIT photosQuestionWithdrawn();
+}
+
+void DesktopSetup::answerPhotosPrompt(bool allow) { answerQuestion(StoreQuestion::access, allow); }
+
+void DesktopSetup::answerPhotosDeletion(bool allow) { answerQuestion(StoreQuestion::deletion, allow); }
 
 void DesktopSetup::openPhotosAccess(const QUrl &) { Q_EMIT photosSettingsRequested(); }
 
@@ -441,6 +495,7 @@ void DesktopSetup::setNotificationOpen(bool open)
 
 void DesktopSetup::stopForQuit()
 {
+    withdrawQuestion();
     m_engine->stopForQuit();
     if (m_keepAwake->isHeld())
         m_keepAwake->release();

@@ -3,8 +3,9 @@
 // The composition root of the desktop application: reads the launch arguments and the shell's
 // settings, builds the libraries, the queue store, the engine and the app model once, and carries
 // the application from launch to a running home screen (restoring a saved batch, scanning, the
-// launch options), keeps the machine awake while the engine runs, posts the batch notification and
-// manages the saved folders and the photo-library switch. Main thread only.
+// launch options), keeps the machine awake while the engine runs, posts the batch notification,
+// manages the saved folders and the photo-library switch, and puts the photo store's questions
+// (access, deletion) to the person through the window. Main thread only.
 //
 // Whatever drives the interface from outside (the window, the menus, the automation channel)
 // reaches everything through model(), engine() and window().
@@ -24,11 +25,13 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QUrl>
 #include <QVariantList>
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kbl::shell {
 
@@ -104,6 +107,8 @@ public:
     Q_INVOKABLE void requestPhotosAccess();
     // The person's answer to photosPromptRequested: full access, or none.
     Q_INVOKABLE void answerPhotosPrompt(bool allow);
+    // The person's answer to photosDeletionRequested.
+    Q_INVOKABLE void answerPhotosDeletion(bool allow);
     // Where access is changed later (photosSettingsRequested): the store's setting, then a scan.
     Q_INVOKABLE void setPhotosAllowed(bool allow);
     // The interface's link to the photo access setting (SystemLinks::openSettings()) lands here.
@@ -128,7 +133,8 @@ public:
     bool notificationOpen() const { return m_notificationOpen; }
 
     // ---- Quitting ----
-    // Stops the engine so the next launch resumes the batch, and lets the machine sleep.
+    // Stops the engine so the next launch resumes the batch, lets the machine sleep, and answers
+    // an open question of the photo store "no".
     Q_INVOKABLE void stopForQuit();
 
 Q_SIGNALS:
@@ -142,9 +148,14 @@ Q_SIGNALS:
     void folderDialogRequested(const QString &title, const QString &acceptLabel, const QUrl &start);
     // Photo access is refused: the interface shows where to allow it (setPhotosAllowed()).
     void photosSettingsRequested();
-    // The photo store asks whether Kobalin may see it; the interface answers with answerPhotosPrompt().
+    // The photo store's questions, one at a time, asked only while the window shows. It asks
+    // whether Kobalin may see it; the interface answers with answerPhotosPrompt().
     void photosPromptRequested();
-    void photosPromptAnswered(bool allow);
+    // It asks whether it may delete `count` videos; the interface answers with answerPhotosDeletion().
+    void photosDeletionRequested(int count);
+    // The open question was answered "no" without the person (the window closed, the application
+    // quits): the interface puts it away.
+    void photosQuestionWithdrawn();
 
 private:
     void buildDemo(settings::SettingsStore &standard);
@@ -155,6 +166,12 @@ private:
     void setNotificationOpen(bool open);
     void setPhotosAccess(LibraryAccess access);
     void onWindowActiveChanged();
+    enum class StoreQuestion { access, deletion };
+    // The person's answer to the store's question; none when nobody answered (no window shows,
+    // another question is open, or the window closed or the application quit meanwhile).
+    QCoro::Task<std::optional<bool>> askInWindow(StoreQuestion question, int count);
+    void answerQuestion(StoreQuestion question, std::optional<bool> answer);
+    void withdrawQuestion();
     QList<MediaLibrary *> normalScanLibraries() const;
 
     LaunchArguments m_arguments;
@@ -186,6 +203,12 @@ private:
     std::unique_ptr<AppModel> m_model;
 
     bool m_notificationOpen = false;
+    struct OpenQuestion {
+        StoreQuestion question;
+        QPromise<std::optional<bool>> answer;
+    };
+    std::unique_ptr<OpenQuestion> m_question; // the store's question shown in the window
+
     std::unique_ptr<PhotosChangeWatcher> m_watcher;
     bool m_watchingActivation = false;
     QPointer<QWindow> m_window;

@@ -99,35 +99,39 @@ ApplicationWindow {
         }
     }
 
-    // The photo store's own question, and the place to change the answer later.
-    Dialog {
-        id: photosDialog
-        property bool asking: false // answering the store's question, rather than changing the setting
-        anchors.centerIn: parent
-        modal: true
-        title: "Allow Kobalin to see your photo library?"
-        standardButtons: Dialog.Yes | Dialog.No
-        Label {
-            width: 360
-            wrapMode: Text.WordWrap
-            text: "Kobalin looks at the videos in the photo library to find the big ones. Nothing leaves your computer."
+    // The photo store's own questions, asked through the window one at a time.
+    StoreQuestion {
+        id: storeQuestion
+        objectName: "storeQuestion"
+        onAnswered: yes => {
+            if (storeQuestion.kind === StoreQuestion.Deletion)
+                window.setup.answerPhotosDeletion(yes)
+            else
+                window.setup.answerPhotosPrompt(yes)
         }
-        Component.onCompleted: {
-            standardButton(Dialog.Yes).text = "Allow"
-            standardButton(Dialog.No).text = "Don't Allow"
-        }
-        onAccepted: asking ? window.setup.answerPhotosPrompt(true) : window.setup.setPhotosAllowed(true)
-        onRejected: asking ? window.setup.answerPhotosPrompt(false) : window.setup.setPhotosAllowed(false)
+    }
+    // The place to change the photo access later: the same question, answered into the setting.
+    StoreQuestion {
+        id: accessSetting
+        objectName: "accessSetting"
+        onAnswered: yes => window.setup.setPhotosAllowed(yes)
     }
     Connections {
         target: window.setup
         function onPhotosPromptRequested() {
-            photosDialog.asking = true
-            photosDialog.open()
+            storeQuestion.kind = StoreQuestion.Access
+            storeQuestion.open()
+        }
+        function onPhotosDeletionRequested(count) {
+            storeQuestion.kind = StoreQuestion.Deletion
+            storeQuestion.count = count
+            storeQuestion.open()
+        }
+        function onPhotosQuestionWithdrawn() {
+            storeQuestion.withdraw()
         }
         function onPhotosSettingsRequested() {
-            photosDialog.asking = false
-            photosDialog.open()
+            accessSetting.open()
         }
     }
 

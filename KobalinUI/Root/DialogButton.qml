@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Templates as T
 import Kobalin.UI
 
-// A button of the clear-originals confirmation.
+// A button of a question over the window; Space, Return or Enter presses it when it has the
+// focus, which its outline shows.
 T.Button {
     id: control
 
@@ -11,6 +12,9 @@ T.Button {
 
     implicitWidth: Math.max(130, label.implicitWidth + 32)
     implicitHeight: 44
+
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: TT {
         id: label
@@ -26,7 +30,8 @@ T.Button {
     background: Rectangle {
         radius: 10
         color: control.down ? control.theme.hairline : "transparent"
-        border.color: control.theme.hairline
+        border.color: control.activeFocus ? control.theme.accent : control.theme.hairline
+        border.width: control.activeFocus ? 2 : 1
     }
     Accessible.name: text
 }

@@ -130,11 +130,15 @@ class DesktopBus:
 
     # ---- the accessibility tree of a running application
 
-    def shown_texts(self, app):
+    def shown_elements(self, app):
+        """[role, name] of every showing element that has a name."""
         result = self._run(ACCESSIBILITY, str(app.process.pid))
         if result.returncode != 0:
             raise Failure("reading the accessibility tree failed: %s" % result.stderr.strip())
-        return [name for _, name, showing in json.loads(result.stdout) if showing and name]
+        return [[role, name] for role, name, showing in json.loads(result.stdout) if showing and name]
+
+    def shown_texts(self, app):
+        return [name for _, name in self.shown_elements(app)]
 
     def wait_for_texts(self, app, wanted, what):
         """Reads the window until every wanted text shows; answers what showed."""
@@ -146,6 +150,13 @@ class DesktopBus:
                 return texts
             if not app.alive() or time.monotonic() > deadline:
                 raise Failure("the window does not show %s: missing %s among %s" % (what, missing, texts))
+            time.sleep(POLL)
+
+    def wait_until_gone(self, app, text, what):
+        deadline = time.monotonic() + WINDOW_WAIT
+        while text in self.shown_texts(app):
+            if not app.alive() or time.monotonic() > deadline:
+                raise Failure("gave up waiting for %s" % what)
             time.sleep(POLL)
 
     def press(self, app, name):

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace kbl;
@@ -242,15 +243,25 @@ TEST(ShellSetup, ThePermissionScreenWaitsForContinue)
 }
 
 // Undecided, the store's question goes to the window; the answer becomes the store's access.
+// Without a window to ask in, access stays undecided.
 TEST(ShellSetup, ThePhotoStoresQuestionIsAskedThroughTheWindow)
 {
     ShellRig rig;
     rig.make();
     QSignalSpy asked(rig.setup.get(), &DesktopSetup::photosPromptRequested);
-    QObject::connect(rig.setup.get(), &DesktopSetup::photosPromptRequested, rig.setup.get(),
-                     [&] { rig.setup->answerPhotosPrompt(true); }, Qt::QueuedConnection);
+    QWindow window;
+    rig.setup->setWindow(&window);
     rig.setup->requestContinueFromPermission();
     EXPECT_TRUE(runUntil(rig, [&] { return rig.model().scanState() == AppModel::ScanState::Done; }));
+    EXPECT_EQ(asked.count(), 0);
+    EXPECT_EQ(rig.setup->photosAccess(), LibraryAccess::notDetermined);
+
+    window.show();
+    QObject::connect(rig.setup.get(), &DesktopSetup::photosPromptRequested, rig.setup.get(),
+                     [&] { rig.setup->answerPhotosPrompt(true); }, Qt::QueuedConnection);
+    rig.model().setRoute(AppModel::Route::Permission);
+    rig.setup->requestContinueFromPermission();
+    EXPECT_TRUE(runUntil(rig, [&] { return rig.model().route() == AppModel::Route::Home; }));
     EXPECT_EQ(asked.count(), 1);
     EXPECT_EQ(rig.setup->photosAccess(), LibraryAccess::full);
     EXPECT_EQ(PhotosLibrary::access(*rig.photos), LibraryAccess::full);

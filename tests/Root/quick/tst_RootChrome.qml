@@ -200,7 +200,7 @@ Item {
             compare(AppModel.confirmClear, false) // asked once per batch
             AppModel.confirmClear = true
             tryVerify(() => dialog.opened, 2000)
-            mouseClick(findChild(dialog.contentItem, "clearConfirm"))
+            mouseClick(findChild(dialog.contentItem, "questionConfirm"))
             tryCompare(AppModel, "unclearedCount", 0, 5000)
             compare(AppModel.confirmClear, false)
             AppModel.requestCloseDone()
