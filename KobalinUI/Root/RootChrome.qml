@@ -7,6 +7,9 @@ import Kobalin.UI
 // clear-originals confirmation; and the two hooks that move on when the batch finishes and when
 // the done screen is reached. Applied outside Themed, so it reads the look itself.
 //
+// Each sheet takes its own size where the window has room for it and otherwise fits the window;
+// on the phone the sheets span its width, as the flap sheet does.
+//
 // Parts placed by type name: FlapSheet (isPresented, maxWidth, content; it sets isPresented false
 // when it closes itself), BeforeStartingContent, SettingsContent, WhyContent (item), CompareScreen
 // (item, fromSheet; signals used(quality) and back()) and BarAction (title, icon; signal clicked()).
@@ -15,6 +18,8 @@ Item {
 
     property real sheetWidth: 480
     property real sidePadding: 24
+    // The phone's sheets span its width, as its flap sheet does.
+    readonly property bool fillsWidth: sheetWidth === Infinity
 
     // ---- The flap sheet, always in place; it shows and hides itself from AppModel.showSheet.
     ScreenLoader {
@@ -46,8 +51,9 @@ Item {
     SheetFrame {
         id: settingsSheet
         objectName: "settingsSheet"
-        width: 480
-        height: 640
+        wantedWidth: 480
+        wantedHeight: 640
+        fillsWidth: root.fillsWidth
         visible: AppModel.showSettings
         onClosed: AppModel.showSettings = false
         body: Component {
@@ -71,9 +77,9 @@ Item {
     SheetFrame {
         id: whySheet
         objectName: "whySheet"
-        width: 420
-        height: Math.min(root.height, Math.max(implicitHeight, 120))
-        implicitHeight: bodyItem ? bodyItem.implicitHeight : 0
+        wantedWidth: 420
+        wantedHeight: Math.max(bodyItem ? bodyItem.implicitHeight : 0, 120)
+        fillsWidth: root.fillsWidth
         visible: AppModel.whyItem !== undefined && AppModel.whyItem !== null
         onClosed: AppModel.whyItem = null
         body: Component {
@@ -105,14 +111,16 @@ Item {
         // Whether it was opened from the flap sheet, as it was when the sheet opened.
         property bool fromSheet: false
         property bool shown: false
-        width: hasItem ? 720 : 0
-        height: hasItem ? 760 : 0
+        wantedWidth: hasItem ? 720 : 0
+        wantedHeight: hasItem ? 760 : 0
+        fillsWidth: root.fillsWidth && hasItem
         visible: shown
         onClosed: AppModel.showCompare = false
         body: Component {
             ScrollingBody {
                 visible: compareSheet.hasItem
                 sidePadding: root.sidePadding
+                fillsHeight: true
                 type: "CompareScreen"
                 values: ({ item: AppModel.compareItem, fromSheet: compareSheet.fromSheet })
                 onLoaded: {

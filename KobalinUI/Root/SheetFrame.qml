@@ -10,8 +10,21 @@ T.Popup {
     property Component body
     readonly property alias bodyItem: loader.item
 
+    // The size the sheet asks for. A window too small for it gets a sheet that fits the window
+    // less `margin` on each side; with fillsWidth the sheet spans the window's width.
+    property real wantedWidth: 0
+    property real wantedHeight: 0
+    property bool fillsWidth: false
+    readonly property real margin: 16
+
+    function fitted(wanted, room) {
+        return wanted <= room ? wanted : Math.max(0, room - 2 * sheet.margin)
+    }
+
     parent: T.Overlay.overlay
     anchors.centerIn: parent
+    width: fillsWidth ? parent.width : fitted(wantedWidth, parent.width)
+    height: fitted(wantedHeight, parent.height)
     modal: true
     focus: true
     padding: 0
