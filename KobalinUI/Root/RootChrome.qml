@@ -10,9 +10,10 @@ import Kobalin.UI
 // Each sheet takes its own size where the window has room for it and otherwise fits the window;
 // on the phone the sheets span its width, as the flap sheet does.
 //
-// Parts placed by type name: FlapSheet (isPresented, maxWidth, content; it sets isPresented false
-// when it closes itself), BeforeStartingContent, SettingsContent, WhyContent (item), CompareScreen
-// (item, fromSheet; signals used(quality) and back()) and BarAction (title, icon; signal clicked()).
+// Parts placed by type name: FlapSheet (isPresented, maxWidth, content, title; it sets isPresented
+// false when it closes itself), BeforeStartingContent, SettingsContent, WhyContent (item),
+// CompareScreen (item, fromSheet; signals used(quality) and back()) and BarAction (title, icon;
+// signal clicked()).
 Item {
     id: root
 
@@ -26,7 +27,8 @@ Item {
         id: flap
         anchors.fill: parent
         type: "FlapSheet"
-        values: ({ maxWidth: root.sheetWidth, content: beforeStarting })
+        values: ({ maxWidth: root.sheetWidth, content: beforeStarting,
+                   title: SheetRules.convertTitle(AppModel.sheetItems.length) })
     }
     Binding {
         target: flap.item
@@ -51,6 +53,7 @@ Item {
     SheetFrame {
         id: settingsSheet
         objectName: "settingsSheet"
+        title: "Settings"
         wantedWidth: 480
         wantedHeight: 640
         fillsWidth: root.fillsWidth
@@ -77,6 +80,7 @@ Item {
     SheetFrame {
         id: whySheet
         objectName: "whySheet"
+        title: "Why?"
         wantedWidth: 420
         wantedHeight: Math.max(bodyItem ? bodyItem.implicitHeight : 0, 120)
         fillsWidth: root.fillsWidth
@@ -111,6 +115,7 @@ Item {
         // Whether it was opened from the flap sheet, as it was when the sheet opened.
         property bool fromSheet: false
         property bool shown: false
+        title: "Compare"
         wantedWidth: hasItem ? 720 : 0
         wantedHeight: hasItem ? 760 : 0
         fillsWidth: root.fillsWidth && hasItem

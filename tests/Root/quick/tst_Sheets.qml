@@ -2,7 +2,8 @@ import QtQuick
 import QtTest
 import Kobalin.UI
 
-// The sheets of the root chrome in the window: their sizes in desktop and phone windows.
+// The sheets of the root chrome in the window: their sizes in desktop and phone windows, and the
+// keyboard while they show.
 Item {
     id: stage
     width: 1080
@@ -16,6 +17,15 @@ Item {
         id: phone
         PhoneRootView { anchors.fill: parent }
     }
+    // A control outside the sheets that holds the keyboard before one opens.
+    Item {
+        id: behind
+        objectName: "behind"
+        width: 10
+        height: 10
+        activeFocusOnTab: true
+    }
+
     TestCase {
         name: "Sheets"
         when: windowShown
@@ -137,6 +147,84 @@ Item {
             tryVerify(() => empty.visible, 2000)
             compare(empty.width, 0)
             compare(empty.height, 0)
+        }
+
+        function focusInside(container) {
+            for (let item = stage.Window.activeFocusItem; item; item = item.parent)
+                if (item === container)
+                    return true
+            return false
+        }
+        function focusName() {
+            const item = stage.Window.activeFocusItem
+            return item ? String(item.Accessible.name) : ""
+        }
+
+        function test_keyboard_data() {
+            return [
+                { tag: "settings", first: "Minimal", flag: "showSettings" },
+                { tag: "compare", first: "Back", flag: "showCompare" },
+                { tag: "why", first: "Close", flag: "whyItem" },
+                { tag: "flap", first: "Looks the same", flag: "showSheet" },
+                { tag: "phone flap", phone: true, first: "Looks the same", flag: "showSheet" },
+            ]
+        }
+
+        // A sheet takes the keyboard on its first control, keeps it through any number of Tab and
+        // Shift+Tab presses, and gives it back where it was when Escape closes it.
+        function test_keyboard(data) {
+            layout({ window: data.phone ? [440, 956] : [1080, 760], phone: data.phone })
+            behind.forceActiveFocus()
+            let container
+            if (data.tag.endsWith("flap")) {
+                AppModel.openSheetKeys([AppModel.visibleItems[0].key, AppModel.visibleItems[1].key])
+                const flap = sheetNamed("flapSheet")
+                container = flap.sheetItem
+                compare(container.Accessible.role, Accessible.Dialog)
+                compare(container.Accessible.name, "Convert 2 videos")
+            } else {
+                const sheet = open(data.tag)
+                tryVerify(() => sheet.opened, 2000)
+                container = sheet.contentItem
+            }
+            tryVerify(() => focusInside(container), 2000, "the sheet takes the keyboard")
+            verify(focusName().startsWith(data.first), focusName() + " is the sheet's first control")
+            for (let i = 0; i < 30; ++i) {
+                keyClick(Qt.Key_Tab)
+                verify(focusInside(container), "Tab " + (i + 1) + " leaves the sheet for " + stage.Window.activeFocusItem)
+            }
+            for (let i = 0; i < 5; ++i) {
+                keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+                verify(focusInside(container), "Shift+Tab " + (i + 1) + " leaves the sheet")
+            }
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !AppModel[data.flag], 2000, "Escape closes the sheet")
+            compare(stage.Window.activeFocusItem, behind)
+        }
+
+        // A sheet opened from another goes back to the control that opened it when it closes.
+        function test_keyboardBetweenSheets() {
+            layout({ window: [1080, 760] })
+            behind.forceActiveFocus()
+            AppModel.openSheetKeys([AppModel.visibleItems[0].key])
+            const flap = sheetNamed("flapSheet")
+            const compareButton = findChild(flap.contentItem, "compare")
+            tryVerify(() => focusInside(flap.sheetItem))
+            compareButton.forceActiveFocus(Qt.TabFocusReason)
+            const opener = stage.Window.activeFocusItem
+            keyClick(Qt.Key_Space)
+            const sheet = sheetNamed("compareSheet")
+            tryVerify(() => sheet.opened, 2000)
+            tryVerify(() => focusInside(sheet.contentItem), 2000)
+            keyClick(Qt.Key_Tab)
+            verify(focusInside(sheet.contentItem))
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !sheet.visible, 2000)
+            verify(AppModel.showSheet)
+            compare(stage.Window.activeFocusItem, opener)
+            keyClick(Qt.Key_Escape)
+            verify(!AppModel.showSheet)
+            compare(stage.Window.activeFocusItem, behind)
         }
     }
 }
