@@ -119,6 +119,7 @@ ColumnLayout {
     }
 
     TopBar {
+        objectName: "topBar"
         Layout.fillWidth: true
         theme: root.theme
         title: "Compare"
@@ -142,7 +143,9 @@ ColumnLayout {
         objectName: "compareVideo"
         Layout.fillWidth: true
         Layout.topMargin: 10
-        Layout.preferredHeight: Math.max(220, width * 9 / 16)
+        // At least 220 high; it takes whatever height the screen is given beyond its other parts.
+        Layout.minimumHeight: 220
+        Layout.fillHeight: true
         readonly property real radius: root.theme.isFunky ? 14 : 16
 
         RoundedFill {

@@ -7,21 +7,28 @@ import Kobalin.UI
 // clear-originals confirmation; and the two hooks that move on when the batch finishes and when
 // the done screen is reached. Applied outside Themed, so it reads the look itself.
 //
-// Parts placed by type name: FlapSheet (isPresented, maxWidth, content; it sets isPresented false
-// when it closes itself), BeforeStartingContent, SettingsContent, WhyContent (item), CompareScreen
-// (item, fromSheet; signals used(quality) and back()) and BarAction (title, icon; signal clicked()).
+// Each sheet takes its own size where the window has room for it and otherwise fits the window;
+// on the phone the sheets span its width, as the flap sheet does.
+//
+// Parts placed by type name: FlapSheet (isPresented, maxWidth, content, title; it sets isPresented
+// false when it closes itself), BeforeStartingContent, SettingsContent, WhyContent (item),
+// CompareScreen (item, fromSheet; signals used(quality) and back()) and BarAction (title, icon;
+// signal clicked()).
 Item {
     id: root
 
     property real sheetWidth: 480
     property real sidePadding: 24
+    // The phone's sheets span its width, as its flap sheet does.
+    readonly property bool fillsWidth: sheetWidth === Infinity
 
     // ---- The flap sheet, always in place; it shows and hides itself from AppModel.showSheet.
     ScreenLoader {
         id: flap
         anchors.fill: parent
         type: "FlapSheet"
-        values: ({ maxWidth: root.sheetWidth, content: beforeStarting })
+        values: ({ maxWidth: root.sheetWidth, content: beforeStarting,
+                   title: SheetRules.convertTitle(AppModel.sheetItems.length) })
     }
     Binding {
         target: flap.item
@@ -46,8 +53,10 @@ Item {
     SheetFrame {
         id: settingsSheet
         objectName: "settingsSheet"
-        width: 480
-        height: 640
+        title: "Settings"
+        wantedWidth: 480
+        wantedHeight: 640
+        fillsWidth: root.fillsWidth
         visible: AppModel.showSettings
         onClosed: AppModel.showSettings = false
         body: Component {
@@ -71,9 +80,10 @@ Item {
     SheetFrame {
         id: whySheet
         objectName: "whySheet"
-        width: 420
-        height: Math.min(root.height, Math.max(implicitHeight, 120))
-        implicitHeight: bodyItem ? bodyItem.implicitHeight : 0
+        title: "Why?"
+        wantedWidth: 420
+        wantedHeight: Math.max(bodyItem ? bodyItem.implicitHeight : 0, 120)
+        fillsWidth: root.fillsWidth
         visible: AppModel.whyItem !== undefined && AppModel.whyItem !== null
         onClosed: AppModel.whyItem = null
         body: Component {
@@ -105,14 +115,17 @@ Item {
         // Whether it was opened from the flap sheet, as it was when the sheet opened.
         property bool fromSheet: false
         property bool shown: false
-        width: hasItem ? 720 : 0
-        height: hasItem ? 760 : 0
+        title: "Compare"
+        wantedWidth: hasItem ? 720 : 0
+        wantedHeight: hasItem ? 760 : 0
+        fillsWidth: root.fillsWidth && hasItem
         visible: shown
         onClosed: AppModel.showCompare = false
         body: Component {
             ScrollingBody {
                 visible: compareSheet.hasItem
                 sidePadding: root.sidePadding
+                fillsHeight: true
                 type: "CompareScreen"
                 values: ({ item: AppModel.compareItem, fromSheet: compareSheet.fromSheet })
                 onLoaded: {

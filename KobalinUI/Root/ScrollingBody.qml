@@ -10,6 +10,8 @@ Flickable {
     property var values: ({})
     property real padding: 0      // all edges
     property real sidePadding: 0  // leading and trailing only
+    // The item is made at least as tall as the area, for content that spreads into the room.
+    property bool fillsHeight: false
     readonly property alias item: loader.item
     signal loaded()
 
@@ -28,7 +30,8 @@ Flickable {
         x: root.padding + root.sidePadding
         y: root.padding
         width: root.width - 2 * (root.padding + root.sidePadding)
-        height: item ? item.implicitHeight : 0
+        height: !item ? 0 : root.fillsHeight ? Math.max(item.implicitHeight, root.height - 2 * root.padding)
+                                              : item.implicitHeight
         type: root.type
         values: root.values
         onLoaded: root.loaded()

@@ -12,11 +12,17 @@ import Kobalin.UI
 //
 // Fills its parent, which should be the whole window: the sheet's background reaches on below
 // the bottom edge. While isPresented is false it draws nothing and takes no input.
-Item {
+//
+// While it shows, the keyboard stays in the sheet: it starts on the sheet's first control, Tab
+// and Shift+Tab go round the sheet's controls, Escape closes it, and the focus goes back where
+// it was when the sheet closes.
+FocusScope {
     id: root
     objectName: "flapSheet"
 
     property bool isPresented: false
+    // What assistive technology calls the sheet: its content's heading.
+    property string title
     // The widest the sheet grows; a window narrower than this gets a sheet of its own width.
     property real maxWidth: Infinity
     // Made once, when it is set; an item with a theme property gets the sheet's.
@@ -28,6 +34,8 @@ Item {
     property real drag: 0
     // Whether the flap's button has dropped into place since the sheet was last shown.
     property bool bounced: false
+    // Where the keyboard focus was when the sheet showed.
+    property Item focusBefore: null
 
     readonly property Item contentItem: body.item
     readonly property Item sheetItem: sheet
@@ -57,13 +65,88 @@ Item {
 
     Component.onCompleted: {
         ready = true
-        if (isPresented)
+        if (isPresented) {
             dropButton()
+            takeFocus()
+        }
     }
-    onIsPresentedChanged: if (isPresented) dropButton()
+    onIsPresentedChanged: {
+        if (isPresented) {
+            dropButton()
+            takeFocus()
+        } else {
+            giveFocusBack()
+        }
+    }
+    // The sheet may show only once isPresented has changed.
+    onVisibleChanged: if (visible && isPresented && !activeFocus) root.takeFocus()
 
     function close() {
         root.isPresented = false
+    }
+
+    // ---- The keyboard
+    function inSheet(item) {
+        for (let i = item; i; i = i.parent)
+            if (i === sheet)
+                return true
+        return false
+    }
+    // The sheet's focusable controls in Tab order.
+    function controls() {
+        const found = []
+        for (let item = sheet.nextItemInFocusChain(true); root.inSheet(item) && found.indexOf(item) < 0;
+             item = item.nextItemInFocusChain(true))
+            found.push(item)
+        return found
+    }
+    function takeFocus() {
+        if (!root.visible || root.activeFocus)
+            return
+        root.focusBefore = root.Window.activeFocusItem
+        const first = root.controls()[0]
+        if (first)
+            first.forceActiveFocus(Qt.TabFocusReason)
+        else
+            root.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    function giveFocusBack() {
+        const before = root.focusBefore
+        root.focusBefore = null
+        if (!root.activeFocus)
+            return
+        if (before && before.visible && !root.inSheet(before))
+            before.forceActiveFocus(Qt.OtherFocusReason)
+        else
+            root.focus = false
+    }
+    // Tab past the last control comes back to the first, Shift+Tab before the first goes to the last.
+    function moveFocus(forward) {
+        const all = root.controls()
+        if (all.length === 0)
+            return
+        const at = all.indexOf(root.Window.activeFocusItem)
+        const next = at < 0 ? (forward ? 0 : all.length - 1) : (at + (forward ? 1 : all.length - 1)) % all.length
+        all[next].forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
+
+    Keys.onEscapePressed: event => {
+        if (!root.isPresented) {
+            event.accepted = false
+            return
+        }
+        root.close()
+    }
+    // The controls take Tab themselves, so the sheet's round goes ahead of them.
+    Shortcut {
+        sequences: ["Tab"]
+        enabled: root.isPresented && root.activeFocus
+        onActivated: root.moveFocus(true)
+    }
+    Shortcut {
+        sequences: ["Shift+Tab", "Backtab"]
+        enabled: root.isPresented && root.activeFocus
+        onActivated: root.moveFocus(false)
     }
 
     function dropButton() {
@@ -128,6 +211,10 @@ Item {
     Item {
         id: sheet
         objectName: "sheet"
+
+        Accessible.role: Accessible.Dialog
+        Accessible.name: root.title
+        Accessible.ignored: !root.isPresented
 
         // The room below the top of the window, and what the content asks for.
         readonly property real naturalHeight: handle.height + area.naturalHeight

@@ -66,14 +66,14 @@ def picture_on_both_sides(path):
     """The rows of the sheet where the colour bars show, and whether they show on both sides of
     the middle of the sheet (where the split line starts)."""
     width, height, rows = png_rgb(path)
-    # The compare sheet is 720 points wide, centred in the window.
-    left, right = max(0, width // 2 - 360), min(width, width // 2 + 360)
-    middle = (left + right) // 2
+    # The compare sheet is centred in the window. The picture keeps its shape in the video area,
+    # so it may not reach the area's sides: look at a band of 150 points on each side of the line.
+    middle = width // 2
+    span = 150
     picture_rows = 0
     for row in rows:
-        lhs = sum(1 for p in row[left + 30:middle - 30] if vivid(p))
-        rhs = sum(1 for p in row[middle + 30:right - 30] if vivid(p))
-        span = middle - 30 - (left + 30)
+        lhs = sum(1 for p in row[middle - 10 - span:middle - 10] if vivid(p))
+        rhs = sum(1 for p in row[middle + 10:middle + 10 + span] if vivid(p))
         if lhs > 0.4 * span and rhs > 0.4 * span:
             picture_rows += 1
     return picture_rows

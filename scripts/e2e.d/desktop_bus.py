@@ -1,6 +1,6 @@
 """A private session bus for one check, with what the window reaches on it: the accessibility bus,
 read through the distribution's Python (python3-gi, gir1.2-atspi-2.0) to find texts and where the
-controls are, which are clicked with xdotool, and a stand-in
+controls are, which are clicked (and keys pressed) with xdotool, and a stand-in
 for the desktop portal's folder chooser that answers with folders the check names."""
 
 import json
@@ -57,6 +57,44 @@ for i in range(desktop.get_child_count()):
         pass
 if wanted is not None:
     sys.exit(0 if found else 3)
+print(json.dumps(out))
+"""
+
+# Lists every element of one process, depth first: role, name, whether it shows and has the
+# keyboard focus, its screen rectangle, and the names of the dialogs it is in.
+ELEMENTS = r"""
+import json, sys
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+
+pid = int(sys.argv[1])
+out = []
+def walk(node, depth, dialogs):
+    if node is None or depth > 80:
+        return
+    try:
+        states = node.get_state_set()
+        box = node.get_extents(Atspi.CoordType.SCREEN)
+        role, name = node.get_role_name(), node.get_name() or ""
+        out.append({"role": role, "name": name, "dialogs": dialogs,
+                    "showing": states.contains(Atspi.StateType.SHOWING),
+                    "focused": states.contains(Atspi.StateType.FOCUSED),
+                    "box": [box.x, box.y, box.width, box.height]})
+        inner = dialogs + [name] if role == "dialog" else dialogs
+        for i in range(node.get_child_count()):
+            walk(node.get_child_at_index(i), depth + 1, inner)
+    except Exception:
+        pass
+
+desktop = Atspi.get_desktop(0)
+for i in range(desktop.get_child_count()):
+    app = desktop.get_child_at_index(i)
+    try:
+        if app is not None and app.get_process_id() == pid:
+            walk(app, 0, [])
+    except Exception:
+        pass
 print(json.dumps(out))
 """
 
@@ -140,6 +178,14 @@ class DesktopBus:
     def shown_texts(self, app):
         return [name for _, name in self.shown_elements(app)]
 
+    def elements(self, app):
+        """Every element of the window as a dict: role, name, showing, focused, box (x, y, width,
+        height on the screen) and dialogs (the names of the dialogs holding it, outermost first)."""
+        result = self._run(ELEMENTS, str(app.process.pid))
+        if result.returncode != 0:
+            raise Failure("reading the accessibility tree failed: %s" % result.stderr.strip())
+        return json.loads(result.stdout)
+
     def wait_for_texts(self, app, wanted, what):
         """Reads the window until every wanted text shows; answers what showed."""
         deadline = time.monotonic() + WINDOW_WAIT
@@ -174,6 +220,13 @@ class DesktopBus:
             if not app.alive() or time.monotonic() > deadline:
                 raise Failure("no control named %r shows; the window shows %s" % (name, self.shown_texts(app)))
             time.sleep(POLL)
+
+    def key(self, app, name):
+        """Presses one key (an X key name, "Tab", "shift+Tab", "Escape") in the application's window."""
+        with open(app.control + ".wid", encoding="utf-8") as f:
+            wid = f.read().strip()
+        subprocess.run(["xdotool", "windowfocus", "--sync", wid, "key", "--clearmodifiers", name], check=True,
+                       timeout=WINDOW_WAIT)
 
     # ---- the folder chooser
 

@@ -127,29 +127,6 @@ Item {
             tryVerify(() => !list.visible, 2000)
         }
 
-        function test_sheetSizes() {
-            const settings = findChild(root, "settingsSheet")
-            AppModel.showSettings = true
-            tryVerify(() => settings.opened, 2000)
-            compare(settings.width, 480)
-            compare(settings.height, 640)
-            keyClick(Qt.Key_Escape)
-            tryCompare(AppModel, "showSettings", false)
-
-            const compareSheet = findChild(root, "compareSheet")
-            AppModel.compareItem = null
-            AppModel.showCompare = true
-            tryVerify(() => compareSheet.visible, 2000)
-            compare(compareSheet.width, 0) // no video: no frame
-            AppModel.showCompare = false
-            AppModel.openCompareKey(AppModel.visibleItems[0].key, false)
-            tryVerify(() => compareSheet.opened, 2000)
-            compare(compareSheet.width, 720)
-            compare(compareSheet.height, 760)
-            keyClick(Qt.Key_Escape)
-            tryCompare(AppModel, "showCompare", false)
-        }
-
         // A quality chosen on the compare screen opened from the pick list opens the sheet for that
         // one video; chosen from the sheet, it only changes the sheet's quality.
         function test_aComparedQualityGoesIntoTheSheet() {

@@ -14,6 +14,23 @@ Item {
         property int clicks: 0
         onClicked: ++clicks
     }
+    // Two controls under the sheet that count the keys they get, as the screens' chips would act
+    // on them.
+    Row {
+        Repeater {
+            id: behind
+            model: 2
+            Item {
+                required property int index
+                objectName: "behind" + index
+                width: 40
+                height: 40
+                activeFocusOnTab: true
+                property int keys: 0
+                Keys.onPressed: ++keys
+            }
+        }
+    }
 
     Component {
         id: sheetComponent
@@ -29,6 +46,22 @@ Item {
             implicitWidth: 200
             implicitHeight: 300
             color: "#808080"
+        }
+    }
+    Component {
+        id: controls
+        Column {
+            property appTheme theme
+            Repeater {
+                model: ["first", "second", "third"]
+                Item {
+                    required property string modelData
+                    objectName: modelData
+                    width: 200
+                    height: 44
+                    activeFocusOnTab: true
+                }
+            }
         }
     }
     Component {
@@ -241,6 +274,75 @@ Item {
             sheet.isPresented = false
             compare(sheet.sheetItem.y, rest)
             tryVerify(() => !sheet.visible, 3000)
+        }
+
+        function focusName() {
+            const item = stage.Window.activeFocusItem
+            return item ? item.objectName : ""
+        }
+
+        // The shown sheet holds the keyboard: it starts on the first control, Tab and Shift+Tab go
+        // round the sheet's controls and never reach those behind it, and Escape closes the sheet
+        // and gives the focus back where it was.
+        function test_keyboard() {
+            const chip = behind.itemAt(1)
+            chip.forceActiveFocus()
+            const sheet = make(ThemeKind.Minimal, { content: controls, isPresented: false })
+            sheet.isPresented = true
+            tryCompare(stage.Window, "activeFocusItem", findChild(sheet.contentItem, "first"))
+            const forward = []
+            for (let i = 0; i < 4; ++i) {
+                keyClick(Qt.Key_Tab)
+                forward.push(focusName())
+            }
+            compare(forward, ["second", "third", "first", "second"])
+            const backward = []
+            for (let i = 0; i < 3; ++i) {
+                keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+                backward.push(focusName())
+            }
+            compare(backward, ["first", "third", "second"])
+            keyClick(Qt.Key_Space)
+            compare(chip.keys + behind.itemAt(0).keys, 0, "no key reaches the controls behind the sheet")
+
+            keyClick(Qt.Key_Escape)
+            verify(!sheet.isPresented)
+            compare(stage.Window.activeFocusItem, chip)
+            tryVerify(() => !sheet.visible, 3000)
+            keyClick(Qt.Key_Escape) // closed, the sheet leaves Escape alone
+            compare(chip.keys, 1)
+        }
+
+        // A sheet without controls takes the keyboard itself, so that Escape still closes it; a sheet
+        // closed by a tap gives the focus back too.
+        function test_keyboardWithoutControls() {
+            const chip = behind.itemAt(0)
+            chip.forceActiveFocus()
+            const sheet = make(ThemeKind.Funky, { isPresented: false })
+            sheet.isPresented = true
+            tryVerify(() => sheet.activeFocus)
+            keyClick(Qt.Key_Tab)
+            verify(sheet.activeFocus)
+            mouseClick(stage, 20, 20)
+            verify(!sheet.isPresented)
+            compare(stage.Window.activeFocusItem, chip)
+
+            sheet.isPresented = true
+            tryVerify(() => sheet.activeFocus)
+            keyClick(Qt.Key_Escape)
+            verify(!sheet.isPresented)
+            compare(stage.Window.activeFocusItem, chip)
+            compare(chip.keys, 0)
+        }
+
+        // Assistive technology finds the shown sheet as a dialog named by its title.
+        function test_dialog() {
+            const sheet = make(ThemeKind.Minimal, { title: "Convert 2 videos" })
+            compare(sheet.sheetItem.Accessible.role, Accessible.Dialog)
+            compare(sheet.sheetItem.Accessible.name, "Convert 2 videos")
+            verify(!sheet.sheetItem.Accessible.ignored)
+            sheet.isPresented = false
+            verify(sheet.sheetItem.Accessible.ignored)
         }
 
         // Closed, the sheet draws nothing and takes nothing.
