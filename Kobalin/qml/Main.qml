@@ -131,9 +131,11 @@ ApplicationWindow {
         }
     }
 
-    // The folder chooser of the toolkit, when the desktop has none to offer.
+    // The folder chooser of the toolkit, when the desktop has none to offer. It picks one folder
+    // at a time (Qt 6.4's FolderDialog has no multiple selection); the next one is another Add.
     FolderDialog {
         id: folderDialog
+        objectName: "folderDialog"
         onAccepted: window.setup.addChosenFolders([selectedFolder])
     }
     Connections {
@@ -141,8 +143,7 @@ ApplicationWindow {
         function onFolderDialogRequested(title, acceptLabel, start) {
             folderDialog.title = title
             folderDialog.acceptLabel = acceptLabel
-            if (start.toString() !== "")
-                folderDialog.currentFolder = start
+            folderDialog.currentFolder = start
             folderDialog.open()
         }
     }
