@@ -50,6 +50,15 @@ std::optional<QString> standardFolder(const QString &name)
     return found.first();
 }
 
+// The window as the desktop portal names a parent window: "x11:" and its id in hexadecimal on
+// X11; none elsewhere (on Wayland the compositor would first have to export the surface).
+QString portalWindowHandle(QWindow *window)
+{
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    return QStringLiteral("x11:") + QString::number(quint64(window->winId()), 16);
+}
+
 } // namespace
 
 QString DesktopSetup::stateFolder(const LaunchArguments &arguments)
@@ -148,7 +157,8 @@ DesktopSetup::DesktopSetup(const LaunchArguments &arguments, Services services, 
     connect(m_chooser, &desktop::FolderChooser::chosen, this, &DesktopSetup::addChosenFolders);
     connect(m_chooser, &desktop::FolderChooser::unavailable, this,
             [this](const QString &title, const QString &accept, const QString &start) {
-                Q_EMIT folderDialogRequested(title, accept, start.isEmpty() ? QUrl() : QUrl::fromLocalFile(start));
+                // The toolkit's dialog would open in the current folder: the home folder instead.
+                Q_EMIT folderDialogRequested(title, accept, QUrl::fromLocalFile(start.isEmpty() ? QDir::homePath() : start));
             });
 }
 
@@ -285,7 +295,7 @@ void DesktopSetup::setFolders(QList<FolderSource> folders)
 void DesktopSetup::addFolderWithPanel(const QString &startingAt)
 {
     const QString start = startingAt.isEmpty() ? QString() : standardFolder(startingAt).value_or(QString());
-    m_chooser->choose(folderMessage, folderPrompt, start);
+    m_chooser->choose(folderMessage, folderPrompt, start, portalWindowHandle(m_window));
 }
 
 void DesktopSetup::addChosenFolders(const QList<QUrl> &chosen)

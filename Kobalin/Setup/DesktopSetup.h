@@ -144,7 +144,8 @@ Q_SIGNALS:
     // The notification was clicked: show the window on the done screen.
     void showWindowRequested();
     void notificationOpenChanged();
-    // No chooser could be shown: the interface shows its own folder dialog and answers with addChosenFolders().
+    // No chooser could be shown: the interface shows its own folder dialog, opened in `start` (the
+    // folder asked for, else the home folder), and answers with addChosenFolders().
     void folderDialogRequested(const QString &title, const QString &acceptLabel, const QUrl &start);
     // Photo access is refused: the interface shows where to allow it (setPhotosAllowed()).
     void photosSettingsRequested();

@@ -26,44 +26,61 @@ ApplicationWindow {
 
     menuBar: MenuBar {
         Menu {
+            objectName: "fileMenu"
             title: "&File"
-            Action {
-                text: "Add Folder…"
-                shortcut: "Ctrl+O"
-                onTriggered: setup.addFolderWithPanel("")
+            ShortcutMenuItem {
+                action: Action {
+                    text: "Add Folder…"
+                    shortcut: "Ctrl+O"
+                    onTriggered: setup.addFolderWithPanel("")
+                }
             }
-            Action {
-                text: "Scan Again"
-                shortcut: "Ctrl+R"
-                enabled: !AppModel.isActive
-                onTriggered: AppModel.requestScan()
-            }
-            MenuSeparator {}
-            Action {
-                text: "Settings…"
-                shortcut: "Ctrl+,"
-                onTriggered: AppModel.showSettings = true
+            ShortcutMenuItem {
+                action: Action {
+                    text: "Scan Again"
+                    shortcut: "Ctrl+R"
+                    enabled: !AppModel.isActive
+                    onTriggered: AppModel.requestScan()
+                }
             }
             MenuSeparator {}
-            Action {
-                text: "Quit"
-                shortcut: StandardKey.Quit
-                onTriggered: shell.quit()
+            ShortcutMenuItem {
+                action: Action {
+                    text: "Settings…"
+                    shortcut: "Ctrl+,"
+                    onTriggered: AppModel.showSettings = true
+                }
+            }
+            MenuSeparator {}
+            ShortcutMenuItem {
+                action: Action {
+                    text: "Quit"
+                    // Every Linux desktop's quit key, also where the platform names none.
+                    shortcut: "Ctrl+Q"
+                    onTriggered: shell.quit()
+                }
             }
         }
         Menu {
+            objectName: "helpMenu"
             title: "&Help"
-            Action {
-                text: "Kobalin Help"
-                onTriggered: SystemLinks.openWebPage(SystemLinks.Website)
+            ShortcutMenuItem {
+                action: Action {
+                    text: "Kobalin Help"
+                    onTriggered: SystemLinks.openWebPage(SystemLinks.Website)
+                }
             }
-            Action {
-                text: "Privacy Policy"
-                onTriggered: SystemLinks.openWebPage(SystemLinks.PrivacyPolicy)
+            ShortcutMenuItem {
+                action: Action {
+                    text: "Privacy Policy"
+                    onTriggered: SystemLinks.openWebPage(SystemLinks.PrivacyPolicy)
+                }
             }
-            Action {
-                text: "Contact Support"
-                onTriggered: SystemLinks.openWebPage(SystemLinks.Support)
+            ShortcutMenuItem {
+                action: Action {
+                    text: "Contact Support"
+                    onTriggered: SystemLinks.openWebPage(SystemLinks.Support)
+                }
             }
         }
     }
@@ -135,9 +152,11 @@ ApplicationWindow {
         }
     }
 
-    // The folder chooser of the toolkit, when the desktop has none to offer.
+    // The folder chooser of the toolkit, when the desktop has none to offer. It picks one folder
+    // at a time (Qt 6.4's FolderDialog has no multiple selection); the next one is another Add.
     FolderDialog {
         id: folderDialog
+        objectName: "folderDialog"
         onAccepted: window.setup.addChosenFolders([selectedFolder])
     }
     Connections {
@@ -145,8 +164,7 @@ ApplicationWindow {
         function onFolderDialogRequested(title, acceptLabel, start) {
             folderDialog.title = title
             folderDialog.acceptLabel = acceptLabel
-            if (start.toString() !== "")
-                folderDialog.currentFolder = start
+            folderDialog.currentFolder = start
             folderDialog.open()
         }
     }

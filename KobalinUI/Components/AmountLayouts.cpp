@@ -53,29 +53,59 @@ qreal StorageBarLayout::available(qreal barWidth)
     return std::max(barWidth - gap * (segmentCount - 1), 0.0);
 }
 
-qreal StorageBarLayout::segmentWidth(qreal fraction, qreal barWidth)
+StorageBarLayout::Widths StorageBarLayout::fittedWidths(const Widths &fractions, const Widths &minimums, qreal barWidth)
 {
-    return available(barWidth) * fraction;
-}
-
-qreal StorageBarLayout::drawnWidth(qreal width, qint64 amount)
-{
-    return amount > 0 ? std::max(width, minimumWidth) : std::max(width, 0.0);
-}
-
-std::array<qreal, StorageBarLayout::segmentCount> StorageBarLayout::minimums() const
-{
-    std::array<qreal, segmentCount> least{};
+    Widths natural{};
+    qreal target = 0;
+    for (int i = 0; i < segmentCount; ++i) {
+        natural[i] = std::max(available(barWidth) * fractions[i], 0.0);
+        target += natural[i];
+    }
+    // The segments held at their minimums grow one by one as the others shrink to make room.
+    std::array<bool, segmentCount> held{};
+    qreal scale = 1;
+    for (bool more = true; more;) {
+        more = false;
+        qreal room = target;
+        qreal rest = 0;
+        for (int i = 0; i < segmentCount; ++i)
+            held[i] ? room -= minimums[i] : rest += natural[i];
+        if (room <= 0 || rest <= 0) {
+            held.fill(true);
+            break;
+        }
+        scale = std::min(room / rest, 1.0);
+        for (int i = 0; i < segmentCount; ++i) {
+            if (!held[i] && natural[i] * scale < minimums[i]) {
+                held[i] = true;
+                more = true;
+            }
+        }
+    }
+    Widths widths{};
     for (int i = 0; i < segmentCount; ++i)
-        least[i] = drawnWidth(0, amounts[i]);
+        widths[i] = held[i] ? minimums[i] : natural[i] * scale;
+    return widths;
+}
+
+StorageBarLayout::Widths StorageBarLayout::minimums() const
+{
+    Widths least{};
+    for (int i = 0; i < segmentCount; ++i)
+        least[i] = amounts[i] > 0 ? minimumWidth : 0;
     return least;
 }
 
-qreal StorageBarLayout::drawnWidthAt(int index, qreal fraction, qreal barWidth) const
+QList<qreal> StorageBarLayout::widthsAt(const QList<qreal> &fractions, const QList<qreal> &minimums, qreal barWidth) const
 {
-    if (index < 0 || index >= segmentCount)
-        return 0;
-    return drawnWidth(segmentWidth(fraction, barWidth), amounts[index]);
+    Widths f{};
+    Widths m{};
+    for (int i = 0; i < segmentCount; ++i) {
+        f[i] = fractions.value(i);
+        m[i] = minimums.value(i);
+    }
+    const Widths widths = fittedWidths(f, m, barWidth);
+    return {widths.begin(), widths.end()};
 }
 
 QList<qreal> StorageBarLayout::minimumList() const

@@ -83,22 +83,26 @@ public:
     // 0 for the largest amount, 3 for the smallest; equal amounts keep their order.
     std::array<int, segmentCount> ranks{};
 
+    using Widths = std::array<qreal, segmentCount>;
+
     static StorageBarLayout make(qint64 total, qint64 free, qint64 canFree, qint64 otherVideos);
 
     qint64 everythingElse() const { return amounts[2]; }
     // The width the three gaps leave of the bar's width.
     static qreal available(qreal barWidth);
-    // A segment's width at a fraction of the available width, before the minimum.
-    static qreal segmentWidth(qreal fraction, qreal barWidth);
-    // The width drawn: at least minimumWidth when the amount is above 0, never below 0.
-    static qreal drawnWidth(qreal width, qint64 amount);
+    // The widths drawn for segments at these fractions of the available width, each at least its
+    // minimum. What the minimums add is taken from the segments above theirs, in proportion to
+    // their widths, so the row keeps the width the fractions give it. When the minimums alone
+    // need more than that, every segment is at its minimum.
+    static Widths fittedWidths(const Widths &fractions, const Widths &minimums, qreal barWidth);
     // Seconds a segment of this rank waits before its width follows a change.
     static qreal delay(int rank) { return 0.05 * rank; }
     // The least width of each segment: minimumWidth when its amount is above 0, else 0.
-    std::array<qreal, segmentCount> minimums() const;
-    // Segment i's drawn width at a fraction of the bar's width.
-    qreal drawnWidthAt(int index, qreal fraction, qreal barWidth) const;
-    Q_INVOKABLE qreal segmentWidthAt(qreal fraction, qreal barWidth) const { return segmentWidth(fraction, barWidth); }
+    Widths minimums() const;
+    // The segments' widths in a bar of this width, once settled.
+    Widths drawnWidths(qreal barWidth) const { return fittedWidths(fractions, minimums(), barWidth); }
+    // fittedWidths for QML, with the fractions and minimums a segment shows while it springs.
+    Q_INVOKABLE QList<qreal> widthsAt(const QList<qreal> &fractions, const QList<qreal> &minimums, qreal barWidth) const;
 
     QString freeText() const;  // "48 GB free"
     QString otherText() const; // the other videos' amount

@@ -37,7 +37,8 @@ BatchBarLayout BatchBarLayout::of(int total, int done, int kept, qreal width)
     }
     bar.drawable = true;
     bar.restWidth = std::max(0.0, width - bar.convertedWidth - bar.keptWidth - gaps);
-    bar.restOpacity = shownDone < total ? 1 : 0;
+    // The rest vanishes once every video is done; an empty batch shows it whole.
+    bar.restOpacity = shownDone < total || total <= 0 ? 1 : 0;
     return bar;
 }
 

@@ -4,7 +4,8 @@
 // kept ones and the rest still to do, 3 apart, each pill 3 short of its share of the width and
 // at least 13 wide. done and kept are held between 0 and total for display, and the pills never
 // reach past the width: where the minimum widths would, the larger pill gives way, and a bar
-// too narrow for the pills it has draws nothing.
+// too narrow for the pills it has draws nothing. The rest is hidden once every video is done,
+// but shows across the whole bar for a batch of none.
 //
 // In QML: BatchBars.layout(total, done, kept, width).convertedWidth, BatchBars.thinFill(p, w).
 

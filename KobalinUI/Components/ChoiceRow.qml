@@ -2,9 +2,10 @@ import QtQuick
 import Kobalin.UI
 
 // Choice items side by side. Minimal: on one line, centred across the whole width between a
-// hairline above and one below; when they do not fit, wrapped 4 apart with no hairlines. Funky:
-// the chips wrapped 8 apart, in rows 4 apart. Without a width of its own it is as wide as the
-// items on one line.
+// hairline above and one below; when they do not fit, wrapped 4 apart with no hairlines. With
+// spread, the items of that one line share out its spare width evenly, so they span the row.
+// Funky: the chips wrapped 8 apart, in rows 4 apart, each at its own width. Without a width of
+// its own it is as wide as the items on one line.
 //
 //   ChoiceRow {
 //       width: parent.width
@@ -15,6 +16,7 @@ Item {
 
     property appTheme theme: Theme.current
     default property alias content: flow.data
+    property bool spread: false
 
     readonly property real gap: theme.isFunky ? 8 : 4
     // The items on one row: without gaps in the minimal line, with the chips' gaps when funky.
@@ -37,11 +39,13 @@ Item {
 
     FlowLayout {
         id: flow
+        readonly property bool centred: root.oneLine && !root.spread
         objectName: "flow"
-        x: root.oneLine ? (root.width - root.lineWidth) / 2 : 0
-        width: root.oneLine ? root.lineWidth : root.width
+        x: centred ? (root.width - root.lineWidth) / 2 : 0
+        width: centred ? root.lineWidth : root.width
         spacing: root.oneLine ? 0 : root.gap
         rowSpacing: root.theme.isFunky ? 4 : 0
+        fillRow: root.oneLine && root.spread
     }
 
     Repeater {

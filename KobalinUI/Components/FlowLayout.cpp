@@ -1,14 +1,36 @@
 #include "FlowLayout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace kbl {
 
-FlowArrangement arrange(const QList<QSizeF> &sizes, qreal spacing, qreal rowSpacing, qreal available)
+FlowArrangement arrange(const QList<QSizeF> &sizes, qreal spacing, qreal rowSpacing, qreal available, bool fillRow)
 {
-    FlowArrangement out{{}, QSizeF(0, 0)};
+    FlowArrangement out{{}, {}, QSizeF(0, 0)};
     out.positions.reserve(sizes.size());
+    out.widths.reserve(sizes.size());
+
+    qreal row = 0;
+    qreal height = 0;
+    for (const QSizeF &size : sizes) {
+        row += size.width();
+        height = std::max(height, size.height());
+    }
+    row += spacing * qreal(std::max<qsizetype>(sizes.size() - 1, 0));
+    if (fillRow && !sizes.isEmpty() && std::isfinite(available) && row <= available) {
+        const qreal share = std::floor((available - row) / qreal(sizes.size()));
+        qreal x = (available - row - share * qreal(sizes.size())) / 2;
+        for (const QSizeF &size : sizes) {
+            out.positions.append(QPointF(x, 0));
+            out.widths.append(size.width() + share);
+            x += size.width() + share + spacing;
+        }
+        out.size = QSizeF(available, height);
+        return out;
+    }
+
     qreal x = 0;
     qreal y = 0;
     qreal rowHeight = 0;
@@ -20,6 +42,7 @@ FlowArrangement arrange(const QList<QSizeF> &sizes, qreal spacing, qreal rowSpac
             rowHeight = 0;
         }
         out.positions.append(QPointF(x, y));
+        out.widths.append(size.width());
         x += size.width() + spacing;
         widest = std::max(widest, x - spacing);
         rowHeight = std::max(rowHeight, size.height());
@@ -55,6 +78,15 @@ void FlowLayout::setRowSpacing(qreal rowSpacing)
     polish();
 }
 
+void FlowLayout::setFillRow(bool fill)
+{
+    if (m_fillRow == fill)
+        return;
+    m_fillRow = fill;
+    Q_EMIT fillRowChanged();
+    polish();
+}
+
 QList<QQuickItem *> FlowLayout::placedChildren() const
 {
     QList<QQuickItem *> out;
@@ -73,13 +105,13 @@ void FlowLayout::updatePolish()
     for (QQuickItem *child : children)
         sizes.append(QSizeF(child->implicitWidth(), child->implicitHeight()));
     const qreal available = widthValid() ? width() : std::numeric_limits<qreal>::infinity();
-    const FlowArrangement arranged = arrange(sizes, m_spacing, m_rowSpacing, available);
+    const FlowArrangement arranged = arrange(sizes, m_spacing, m_rowSpacing, available, m_fillRow);
 
     // Placing moves the children, which would ask for another pass.
     m_arranging = true;
     for (qsizetype i = 0; i < children.size(); ++i) {
         children[i]->setPosition(arranged.positions[i]);
-        children[i]->setSize(sizes[i]);
+        children[i]->setSize(QSizeF(arranged.widths[i], sizes[i].height()));
     }
     setImplicitSize(arranged.size.width(), arranged.size.height());
     m_arranging = false;

@@ -4,7 +4,8 @@ import Kobalin.UI
 
 // How the device's storage divides: the device's label and its free space, a 26-high bar of
 // four capsules (can free, other videos, everything else, free) in proportion to the amounts,
-// 3 apart, and a legend of the first three. A segment with anything in it is at least 6 wide.
+// 3 apart, and a legend of the first three. A segment with anything in it is at least 6 wide,
+// taken from the wider ones, so the row keeps the bar's width.
 // When an amount changes each segment springs to its new width, the largest first and each
 // next one 0.05 s later; with reduce motion the widths jump. The segment colours are the
 // minimal palette's in both looks. One element for a screen reader, with one sentence.
@@ -26,6 +27,10 @@ Item {
     readonly property Item headerLabel: label
     readonly property Item headerFree: freeLabel
     readonly property var colours: [theme.mini.segCanFree, theme.mini.segOther, theme.mini.segElse, theme.mini.segFree]
+    // The segments' widths as drawn, from the fractions and minimums they show at this moment.
+    readonly property var drawnWidths: figures.widthsAt(
+        [segment0.shownFraction, segment1.shownFraction, segment2.shownFraction, segment3.shownFraction],
+        [segment0.shownMinimum, segment1.shownMinimum, segment2.shownMinimum, segment3.shownMinimum], bar.width)
 
     Layout.fillWidth: true
     implicitWidth: 300
@@ -49,7 +54,7 @@ Item {
 
         objectName: "segment" + index
         theme: root.theme
-        width: Math.max(root.figures.segmentWidthAt(shownFraction, bar.width), shownMinimum)
+        width: root.drawnWidths[index]
         height: 26
         color: root.colours[index]
         outlineColor: index === 3 ? Qt.alpha(root.theme.ink, 0.22) : "transparent"

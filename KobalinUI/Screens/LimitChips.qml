@@ -40,33 +40,14 @@ ColumnLayout {
         Layout.fillWidth: true
         theme: root.theme
 
-        // The spare width of the row, shared out evenly among the chips (minimal look).
-        readonly property real natural: {
-            let sum = custom.natural
-            for (let i = 0; i < chips.count; ++i)
-                sum += chips.itemAt(i) ? chips.itemAt(i).natural : 0
-            return sum
-        }
-        // Set after the chips are measured: as a binding it would feed back into their widths.
-        property real share: 0
-        function spread() {
-            share = root.theme.isFunky ? 0 : Math.max(0, Math.floor((width - natural) / (chips.count + 1)))
-        }
-        onWidthChanged: Qt.callLater(spread)
-        onNaturalChanged: Qt.callLater(spread)
-        Connections {
-            target: root
-            function onThemeChanged() { Qt.callLater(row.spread) }
-        }
+        spread: true
 
         Repeater {
             id: chips
             model: root.chipLimits
             ChoiceItem {
                 required property var modelData
-                readonly property real natural: button ? button.implicitWidth : 0
                 objectName: "chip:" + modelData
-                implicitWidth: natural + row.share
                 theme: root.theme
                 title: HomeRules.limitText(modelData)
                 on: root.limitBytes === modelData
@@ -77,8 +58,7 @@ ColumnLayout {
         PlainButton {
             id: custom
             objectName: "custom"
-            readonly property real natural: face.implicitWidth
-            implicitWidth: natural + row.share
+            implicitWidth: face.implicitWidth
             text: "Custom size"
             Accessible.role: Accessible.ButtonMenu
             onClicked: menu.popup(custom, 0, custom.height)

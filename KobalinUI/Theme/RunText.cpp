@@ -189,6 +189,32 @@ std::unique_ptr<QTextLayout> elidedLine(const Source &source, qsizetype a, qsize
 
 } // namespace
 
+QString lineLimitedText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (text.at(i).unicode()) {
+        case '\r':
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            Q_FALLTHROUGH();
+        case '\n':
+        case '\t':
+        case '\v':
+        case '\f':
+        case 0x0085: // next line
+        case 0x2028: // line separator
+        case 0x2029: // paragraph separator
+            out += QLatin1Char(' ');
+            break;
+        default:
+            out += text.at(i);
+        }
+    }
+    return out;
+}
+
 struct RunText::Laid {
     struct Line {
         QTextLayout *layout;
@@ -269,9 +295,10 @@ StyledText RunText::styledText() const
 {
     if (m_text.isEmpty())
         return {};
+    const QString shown = m_maximumLineCount < INT_MAX ? lineLimitedText(m_text) : m_text;
     if (m_plain)
-        return {{m_text, m_theme.fontSpec(m_size, m_weight, m_style), false}};
-    return m_theme.text(m_text, m_size, m_weight, m_style, m_numberWeight);
+        return {{shown, m_theme.fontSpec(m_size, m_weight, m_style), false}};
+    return m_theme.text(shown, m_size, m_weight, m_style, m_numberWeight);
 }
 
 QVariantList RunText::runs() const

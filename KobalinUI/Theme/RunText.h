@@ -3,7 +3,8 @@
 // The item behind TT, the standard text view: the text laid out as runs, each in its own font
 // (AppTheme::text), in one colour. Wraps, shrinks to fit down to minimumScaleFactor, elides,
 // and reports an implicit size. Used through TT.qml, which binds theme to Theme.current and
-// gives the text its accessible name.
+// gives the text its accessible name. A text held to a number of lines (a title, a label) is
+// laid out by its width alone: its line breaks and tabs show as spaces (lineLimitedText).
 
 #include "Theme/AppTheme.h"
 
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace kbl {
+
+// The text with every line break (CR LF counting as one) and tab as one space.
+QString lineLimitedText(const QString &text);
 
 class RunText : public QQuickPaintedItem {
     Q_OBJECT

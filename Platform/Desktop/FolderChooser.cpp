@@ -29,7 +29,8 @@ PortalFolderChooser::PortalFolderChooser(QDBusConnection bus, QObject *parent)
 {
 }
 
-void PortalFolderChooser::choose(const QString &title, const QString &acceptLabel, const QString &start)
+void PortalFolderChooser::choose(const QString &title, const QString &acceptLabel, const QString &start,
+                                 const QString &parentWindow)
 {
     if (!m_bus.isConnected())
         return Q_EMIT unavailable(title, acceptLabel, start);
@@ -51,7 +52,7 @@ void PortalFolderChooser::choose(const QString &title, const QString &acceptLabe
     if (!start.isEmpty())
         options.insert(QStringLiteral("current_folder"), QByteArray(start.toUtf8() + '\0'));
     QDBusMessage call = QDBusMessage::createMethodCall(portal::service, portal::path, chooserInterface, QStringLiteral("OpenFile"));
-    call << QString() << title << options;
+    call << parentWindow << title << options;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [=, this](QDBusPendingCallWatcher *w) {
         w->deleteLater();

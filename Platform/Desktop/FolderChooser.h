@@ -2,6 +2,9 @@
 
 // Choosing folders through the desktop portal's FileChooser (directories, several at once). When
 // no portal answers, `unavailable` asks the caller to show its own folder dialog. Main thread only.
+//
+// The chooser is tied to the window named by `parentWindow`, in the portal's form of a window
+// handle ("x11:" and the X window id in hexadecimal); empty for none.
 
 #include <QDBusConnection>
 #include <QList>
@@ -17,7 +20,8 @@ class FolderChooser : public QObject {
 public:
     using QObject::QObject;
     // `start` is the folder to open in, empty for the chooser's own choice.
-    virtual void choose(const QString &title, const QString &acceptLabel, const QString &start) = 0;
+    virtual void choose(const QString &title, const QString &acceptLabel, const QString &start,
+                        const QString &parentWindow) = 0;
 
 Q_SIGNALS:
     void chosen(const QList<QUrl> &folders);
@@ -32,7 +36,8 @@ class PortalFolderChooser final : public FolderChooser {
 public:
     explicit PortalFolderChooser(QDBusConnection bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
 
-    void choose(const QString &title, const QString &acceptLabel, const QString &start) override;
+    void choose(const QString &title, const QString &acceptLabel, const QString &start,
+                const QString &parentWindow) override;
 
 private Q_SLOTS:
     void onResponse(uint response, const QVariantMap &results);

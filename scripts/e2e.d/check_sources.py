@@ -1,6 +1,7 @@
 """The "Look in" panel of the window on the person's own folders: its add button and quick-add chip
-go through the desktop's folder chooser (a stand-in on a private bus answers), its remove buttons
-take a folder away, and each change shows in the next scan."""
+go through the desktop's folder chooser (a stand-in on a private bus answers), tied to the window,
+as does the File menu's Ctrl+O; its remove buttons take a folder away, and each change shows in the
+next scan."""
 
 import os
 import subprocess
@@ -43,15 +44,29 @@ def run(work, track):
         scan_finds(app, 2, "the scan of the added folder")
         calls = bus.chooser_calls()
         check(len(calls) == 1 and calls[0]["current_folder"] == "", "the add button asks once, from nowhere: %s" % calls)
+        with open(app.control + ".wid", encoding="utf-8") as f:
+            handle = "x11:%x" % int(f.read())
+        check(calls[0]["parent_window"] == handle, "the chooser is tied to window %s: %s" % (handle, calls))
         bus.wait_for_texts(app, ["clips", "Remove clips"], "the added folder's row")
-        ok("Add folder… added %s and the next scan found its 2 videos" % clips)
+        ok("Add folder… asked the chooser over window %s, added %s and the next scan found its 2 videos"
+           % (handle, clips))
+
+        # Ctrl+O, the File menu's Add Folder…, asks the same way; a cancelled chooser changes nothing.
+        bus.answer_folder("")
+        subprocess.run(["xdotool", "key", "ctrl+o"], check=True)
+        app.wait_until(lambda d: len(bus.chooser_calls()) == 2, "the chooser asked by Ctrl+O", SCAN_WAIT)
+        calls = bus.chooser_calls()
+        check(calls[1]["parent_window"] == handle and calls[1]["current_folder"] == "",
+              "Ctrl+O asks from nowhere over the window: %s" % calls)
+        scan_finds(app, 2, "the folders as they were after the cancelled chooser")
+        ok("Ctrl+O opened the chooser over window %s; cancelling it left the folders alone" % handle)
 
         # The Movies chip opens the chooser in the videos folder; once listed its chip is gone.
         bus.answer_folder(movies)
         bus.press(app, "+ Movies")
         scan_finds(app, 3, "the scan with the videos folder")
         calls = bus.chooser_calls()
-        check(len(calls) == 2 and calls[1]["current_folder"] == movies, "the chip starts in %s: %s" % (movies, calls))
+        check(len(calls) == 3 and calls[2]["current_folder"] == movies, "the chip starts in %s: %s" % (movies, calls))
         texts = bus.wait_for_texts(app, ["Videos", "Remove Videos", "+ Downloads"], "the videos folder's row")
         check("+ Movies" not in texts, "the Movies chip is gone once its folder is listed: %s" % texts)
         ok("+ Movies added the videos folder and the next scan found 3 videos")

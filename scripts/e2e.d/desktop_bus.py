@@ -99,8 +99,8 @@ print(json.dumps(out))
 """
 
 # Owns the portal's name and answers FileChooser.OpenFile: each call is logged as a JSON line
-# {"title", "current_folder"}, and the request's Response carries the folder read from the answer
-# file at that moment (an empty file cancels).
+# {"parent_window", "title", "current_folder"}, and the request's Response carries the folder read
+# from the answer file at that moment (an empty file cancels).
 PORTAL = r"""
 import json, sys
 import gi
@@ -114,12 +114,12 @@ XML = '''<node><interface name="org.freedesktop.portal.FileChooser">
 </interface></node>'''
 
 def on_call(conn, sender, path, interface, method, params, invocation):
-    _, title, options = params.unpack()
+    parent, title, options = params.unpack()
     token = options.get("handle_token", "request")
     request = "/org/freedesktop/portal/desktop/request/%s/%s" % (sender[1:].replace(".", "_"), token)
     start = bytes(options.get("current_folder", b"")).rstrip(b"\0").decode()
     with open(log_path, "a") as log:
-        log.write(json.dumps({"title": title, "current_folder": start}) + "\n")
+        log.write(json.dumps({"parent_window": parent, "title": title, "current_folder": start}) + "\n")
     invocation.return_value(GLib.Variant("(o)", (request,)))
     with open(answer_path) as f:
         folder = f.read().strip()

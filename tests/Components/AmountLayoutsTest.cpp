@@ -130,7 +130,7 @@ TEST(StorageBarLayout, WorkedExample)
     const double widths[] = {311 * 0.02, 311 * 0.08, 311 * 0.6, 311 * 0.3};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(after.drawnWidthAt(i, after.fractions[i], 320), widths[i], 1e-9);
+        EXPECT_NEAR(after.drawnWidths(320)[i], widths[i], 1e-9);
     }
     // Free and other videos keep their widths.
     EXPECT_EQ(before.fractions[1], after.fractions[1]);
@@ -165,11 +165,12 @@ TEST(StorageBarLayout, EmptyAndTinyDevices)
     // A segment of 1 byte is 6 wide, one of 0 bytes has no width; a bar of 9 or less leaves
     // only those minimums.
     const StorageBarLayout bar = StorageBarLayout::make(500 * GB, 0, 1, 0);
-    EXPECT_EQ(bar.drawnWidthAt(0, bar.fractions[0], 320), 6);
-    EXPECT_EQ(bar.drawnWidthAt(1, bar.fractions[1], 320), 0);
-    EXPECT_EQ(bar.drawnWidthAt(2, bar.fractions[2], 9), 6);
-    EXPECT_EQ(bar.drawnWidthAt(2, bar.fractions[2], 4), 6);
-    EXPECT_EQ(bar.drawnWidthAt(3, bar.fractions[3], 9), 0);
+    EXPECT_EQ(bar.drawnWidths(320)[0], 6);
+    EXPECT_EQ(bar.drawnWidths(320)[1], 0);
+    EXPECT_NEAR(bar.drawnWidths(320)[2], 311 - 6, 1e-9);
+    EXPECT_EQ(bar.drawnWidths(320)[3], 0);
+    for (const qreal narrow : {9.0, 4.0})
+        EXPECT_EQ(bar.drawnWidths(narrow), (StorageBarLayout::Widths{6, 0, 6, 0}));
     EXPECT_EQ(StorageBarLayout::available(4), 0);
 }
 
@@ -182,8 +183,8 @@ TEST(StorageBarLayout, OverfullAmountsStayInTheBar)
     EXPECT_EQ(bar.elseText(), QStringLiteral("0 MB"));
     EXPECT_NE(bar.spokenLabel(QStringLiteral("x")).indexOf(QStringLiteral("everything else 0 MB,")), -1);
     double row = 3 * StorageBarLayout::gap;
-    for (int i = 0; i < 4; ++i)
-        row += bar.drawnWidthAt(i, bar.fractions[i], 320);
+    for (const qreal width : bar.drawnWidths(320))
+        row += width;
     EXPECT_NEAR(row, 320, 1e-9);
     EXPECT_NEAR(bar.fractions[0], 90.0 / 290, 1e-12);
 
@@ -193,6 +194,43 @@ TEST(StorageBarLayout, OverfullAmountsStayInTheBar)
     for (const qreal fraction : huge.fractions) {
         EXPECT_GE(fraction, 0);
         EXPECT_LE(fraction, 1);
+    }
+}
+
+// Tiny segments are raised to 6 with the width taken from the others in proportion, so the row
+// still ends at the bar's right edge; a segment that the taking brings below 6 is held at 6 too.
+TEST(StorageBarLayout, MinimumsComeOutOfTheOtherSegments)
+{
+    struct Row {
+        const char *name;
+        qint64 total, free, canFree, other;
+        qreal barWidth;
+        StorageBarLayout::Widths widths;
+    };
+    const Row rows[] = {
+        // 1 TB with 1 MB to free and 2 MB of other videos: both are 6, 12 come out of the rest.
+        {"two tiny", 1000 * GB, 400 * GB, 1 * MB, 2 * MB, 309,
+         {6, 6, 288.0 * (600 * GB - 3 * MB) / (1000 * GB - 3 * MB), 288.0 * (400 * GB) / (1000 * GB - 3 * MB)}},
+        // Three tiny ones: the fourth gives up 18.
+        {"three tiny", 1000 * GB, 1 * MB, 1 * MB, 1 * MB, 109, {6, 6, 82, 6}},
+        // 5 of a 100-wide row: after the first is raised to 6 the second falls below 6 as well.
+        {"held in turn", 100, 1, 5, 6, 109, {6, 6, 82, 6}},
+        // Nothing to take from: the minimums are all that is left.
+        {"all tiny in a narrow bar", 400, 100, 100, 100, 21, {6, 6, 6, 6}},
+        {"empty", 0, 0, 0, 0, 309, {0, 0, 0, 0}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const StorageBarLayout bar = StorageBarLayout::make(row.total, row.free, row.canFree, row.other);
+        const StorageBarLayout::Widths widths = bar.drawnWidths(row.barWidth);
+        qreal sum = 0;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(widths[i], row.widths[i], 1e-6) << i;
+            sum += widths[i];
+        }
+        if (row.total > 0 && 4 * StorageBarLayout::minimumWidth <= StorageBarLayout::available(row.barWidth)) {
+            EXPECT_NEAR(sum + 9, row.barWidth, 1e-6);
+        }
     }
 }
 

@@ -16,7 +16,8 @@ TEST(BatchBarLayout, PillsFromTheirSharesOfTheWidth)
         qreal converted, keptWidth, rest, restOpacity;
     };
     const Row rows[] = {
-        {"empty batch", 0, 0, 0, 300, false, false, 0, 0, 300, 0},
+        {"empty batch", 0, 0, 0, 300, false, false, 0, 0, 300, 1},
+        {"negative total", -3, 0, 0, 300, false, false, 0, 0, 300, 1},
         {"one of a hundred", 100, 1, 0, 300, true, false, 13, 0, 284, 1},
         {"some kept", 12, 5, 2, 300, true, true, 72, 47, 175, 1},
         {"every finished one kept", 12, 3, 3, 300, false, true, 0, 72, 225, 1},

@@ -59,6 +59,30 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"noChildren", {}, 8, 4, 300, {}, {0, 0}}),
     [](const testing::TestParamInfo<FlowCase> &info) { return std::string(info.param.name); });
 
+// Filling a row: children that fit on one row gain the same whole share of the spare width and
+// what is left over is split between the ends; children that do not fit wrap as ever.
+TEST(FlowArrangeFill, SharesTheSpareWidthOfOneRow)
+{
+    const QList<QSizeF> three{{50, 20}, {70, 30}, {60, 20}};
+    // 300 - 180 = 120 spare: 40 each, nothing left.
+    kbl::FlowArrangement got = arrange(three, 0, 4, 300, true);
+    EXPECT_EQ(got.widths, (QList<qreal>{90, 110, 100}));
+    EXPECT_EQ(got.positions, (QList<QPointF>{{0, 0}, {90, 0}, {200, 0}}));
+    EXPECT_EQ(got.size, QSizeF(300, 30));
+    // With 8 between them, 302 - 196 = 106 spare: 35 each, and the point left over is split
+    // between the ends.
+    got = arrange(three, 8, 4, 302, true);
+    EXPECT_EQ(got.widths, (QList<qreal>{85, 105, 95}));
+    EXPECT_EQ(got.positions, (QList<QPointF>{{0.5, 0}, {93.5, 0}, {206.5, 0}}));
+    // Too wide for one row, or no width to fill: each child keeps its own width.
+    for (const qreal available : {170.0, unlimited}) {
+        got = arrange(three, 0, 4, available, true);
+        EXPECT_EQ(got.widths, (QList<qreal>{50, 70, 60}));
+        EXPECT_EQ(got.positions, arrange(three, 0, 4, available).positions);
+    }
+    EXPECT_TRUE(arrange({}, 0, 0, 300, true).widths.isEmpty());
+}
+
 // The item: children at their implicit sizes, wrapped in the width given, its implicit size what
 // they need; a child that grows moves the ones after it.
 TEST(FlowLayoutItem, ArrangesItsChildrenAndFollowsTheirSizes)

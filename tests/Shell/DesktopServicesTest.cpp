@@ -1,5 +1,6 @@
 // The desktop services over a private session bus, against small fakes of their servers.
 
+#include "Desktop/FolderChooser.h"
 #include "Desktop/KeepAwake.h"
 #include "Desktop/Notifications.h"
 #include "FakeDesktop.h"
@@ -132,4 +133,57 @@ TEST(DesktopKeepAwake, WithoutAPortalLogindInhibitsSleepAndIdle)
     }
     EXPECT_FALSE(logind.lastHeld());
     QDBusConnection::disconnectFromBus(QStringLiteral("system"));
+}
+
+// The portal is asked for directories, several at once, in the folder given and tied to the
+// window given; its answer comes back as local folders only, a cancel as cancelled.
+TEST(DesktopFolderChooser, AsksThePortalTiedToTheWindow)
+{
+    FakeFileChooserPortal portal;
+    ASSERT_TRUE(portal.registered);
+    PortalFolderChooser chooser;
+    QSignalSpy chosen(&chooser, &FolderChooser::chosen);
+    QSignalSpy cancelled(&chooser, &FolderChooser::cancelled);
+    QSignalSpy unavailable(&chooser, &FolderChooser::unavailable);
+
+    chooser.choose(QStringLiteral("Choose folders"), QStringLiteral("Add"), QStringLiteral("/home/me/Videos"),
+                   QStringLiteral("x11:3a00007"));
+    ASSERT_TRUE(eventually([&] { return portal.calls.size() == 1; }));
+    const FakeFileChooserPortal::Call first = portal.calls.first();
+    EXPECT_EQ(first.parentWindow, QStringLiteral("x11:3a00007"));
+    EXPECT_EQ(first.title, QStringLiteral("Choose folders"));
+    EXPECT_EQ(first.options.value(QStringLiteral("accept_label")).toString(), QStringLiteral("Add"));
+    EXPECT_EQ(first.options.value(QStringLiteral("directory")), QVariant(true));
+    EXPECT_EQ(first.options.value(QStringLiteral("multiple")), QVariant(true));
+    EXPECT_EQ(first.options.value(QStringLiteral("modal")), QVariant(true));
+    EXPECT_EQ(first.options.value(QStringLiteral("current_folder")).toByteArray(), QByteArray("/home/me/Videos\0", 16));
+
+    portal.answer(0, {QStringLiteral("file:///home/me/Videos"), QStringLiteral("https://example.org/x"),
+                      QStringLiteral("file:///home/me/Beach%20day")});
+    ASSERT_TRUE(eventually([&] { return chosen.count() == 1; }));
+    EXPECT_EQ(chosen.at(0).at(0).value<QList<QUrl>>(),
+              (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/me/Videos")),
+                           QUrl::fromLocalFile(QStringLiteral("/home/me/Beach day"))}));
+
+    // No window and no folder: the portal's own choice of both.
+    chooser.choose(QStringLiteral("Choose folders"), QStringLiteral("Add"), QString(), QString());
+    ASSERT_TRUE(eventually([&] { return portal.calls.size() == 2; }));
+    EXPECT_EQ(portal.calls.last().parentWindow, QString());
+    EXPECT_FALSE(portal.calls.last().options.contains(QStringLiteral("current_folder")));
+    portal.answer(1);
+    ASSERT_TRUE(eventually([&] { return cancelled.count() == 1; }));
+    EXPECT_EQ(chosen.count(), 1);
+    EXPECT_EQ(unavailable.count(), 0);
+}
+
+// With no portal on the bus the caller is asked to show its own chooser, with the same texts.
+TEST(DesktopFolderChooser, WithoutAPortalItIsUnavailable)
+{
+    PortalFolderChooser chooser;
+    QSignalSpy unavailable(&chooser, &FolderChooser::unavailable);
+    chooser.choose(QStringLiteral("Choose folders"), QStringLiteral("Add"), QStringLiteral("/home/me"),
+                   QStringLiteral("x11:3a00007"));
+    ASSERT_TRUE(eventually([&] { return unavailable.count() == 1; }));
+    EXPECT_EQ(unavailable.at(0), (QVariantList{QStringLiteral("Choose folders"), QStringLiteral("Add"),
+                                               QStringLiteral("/home/me")}));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Small fakes of the desktop services on the test's private session bus: a notification server,
-// the portal's Inhibit with its request objects, and logind's Inhibit.
+// the portal's Inhibit with its request objects, the portal's FileChooser, and logind's Inhibit.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -133,6 +133,59 @@ public Q_SLOTS:
 private:
     QDBusConnection m_bus;
     QList<FakePortalRequest *> m_requests;
+};
+
+// The portal's FileChooser: records each OpenFile and answers it, when told, with the request's
+// Response signal on the path the portal promises for the caller's handle token.
+class FakeFileChooserPortal final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.FileChooser")
+
+public:
+    struct Call {
+        QString parentWindow;
+        QString title;
+        QVariantMap options;
+        QString request; // the path of its request
+    };
+
+    FakeFileChooserPortal() : m_bus(serverBus(QStringLiteral("chooser")))
+    {
+        m_bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), this, QDBusConnection::ExportAllSlots);
+        registered = m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    }
+    ~FakeFileChooserPortal() override
+    {
+        m_bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("chooser"));
+    }
+
+    // Answers the last call: 0 with these file URIs, anything else as the person cancelling.
+    void answer(uint response, const QStringList &uris = {})
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(calls.last().request, QStringLiteral("org.freedesktop.portal.Request"),
+                                                         QStringLiteral("Response"));
+        signal << response << QVariantMap{{QStringLiteral("uris"), uris}};
+        m_bus.send(signal);
+    }
+
+    bool registered = false;
+    QList<Call> calls;
+
+public Q_SLOTS:
+    QDBusObjectPath OpenFile(const QString &parentWindow, const QString &title, const QVariantMap &options,
+                             const QDBusMessage &message)
+    {
+        QString sender = message.service().mid(1);
+        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QString request = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+                                    .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+        calls.append({parentWindow, title, options, request});
+        return QDBusObjectPath(request);
+    }
+
+private:
+    QDBusConnection m_bus;
 };
 
 // logind's Inhibit hands out one end of a pipe; the other end reads end-of-file once every copy

@@ -6,6 +6,7 @@
 #include "Formatting/Format.h"
 #include "ShellRig.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -362,6 +363,16 @@ TEST(ShellSetup, FoldersAreAddedOnceSavedAndScanned)
     EXPECT_EQ(rig.chooser.asked.first(),
               (QStringList{QStringLiteral("Choose folders with videos. Kobalin only reads them until you convert."),
                            QStringLiteral("Add"), movies}));
+
+    // Without a chooser of the desktop's the window shows its own, in the folder asked for or
+    // else in the home folder (not the process's current folder).
+    QSignalSpy dialog(rig.setup.get(), &shell::DesktopSetup::folderDialogRequested);
+    Q_EMIT rig.chooser.unavailable(QStringLiteral("t"), QStringLiteral("Add"), movies);
+    Q_EMIT rig.chooser.unavailable(QStringLiteral("t"), QStringLiteral("Add"), QString());
+    ASSERT_EQ(dialog.count(), 2);
+    EXPECT_EQ(dialog.at(0).at(2).toUrl(), QUrl::fromLocalFile(movies));
+    EXPECT_EQ(dialog.at(1).at(2).toUrl(), QUrl::fromLocalFile(QDir::homePath()));
+    EXPECT_NE(QDir::homePath(), QDir::currentPath());
 
     // Two at once, in order, one of them twice and spelled untidily.
     rig.chooser.answer({QUrl::fromLocalFile(movies), QUrl::fromLocalFile(other + QStringLiteral("/./")),

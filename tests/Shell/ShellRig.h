@@ -50,12 +50,15 @@ public:
 
 class FakeChooser final : public desktop::FolderChooser {
 public:
-    void choose(const QString &title, const QString &acceptLabel, const QString &start) override
+    void choose(const QString &title, const QString &acceptLabel, const QString &start,
+                const QString &parentWindow) override
     {
         asked.append({title, acceptLabel, start});
+        parents.append(parentWindow);
     }
     void answer(const QList<QUrl> &folders) { Q_EMIT chosen(folders); }
     QList<QStringList> asked;
+    QStringList parents;
 };
 
 struct ShellRig {

@@ -198,3 +198,73 @@ TEST(RunText, TrackingSpacesEveryCharacterAndSurvivesEliding)
     const QImage image = render(wide);
     EXPECT_EQ(inkedColumns(image, int(normal.implicitWidth()) + 1, image.width()), 0);
 }
+
+// A name with line breaks and tabs in it, in a text held to a number of lines, is laid out as if
+// they were spaces: one line where the name fits one, nothing cut; without a line limit the
+// breaks are kept.
+TEST(RunText, LineLimitedTextsShowBreaksAndTabsAsSpaces)
+{
+    struct Row {
+        const char *name;
+        QString text;
+        QString shown;
+    };
+    const Row rows[] = {
+        {"line feed", QStringLiteral("Beach day\nwith Oma.mov"), QStringLiteral("Beach day with Oma.mov")},
+        {"carriage return and line feed", QStringLiteral("Beach\r\nday.mov"), QStringLiteral("Beach day.mov")},
+        {"carriage return", QStringLiteral("Beach\rday.mov"), QStringLiteral("Beach day.mov")},
+        {"tab", QStringLiteral("Beach\tday 2.mov"), QStringLiteral("Beach day 2.mov")},
+        {"two breaks", QStringLiteral("a\n\nb"), QStringLiteral("a  b")},
+        {"separators", QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b") + QChar(0x2029) + QStringLiteral("c")
+                           + QChar(0x0085) + QStringLiteral("d\ve\ff"),
+         QStringLiteral("a b c d e f")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(lineLimitedText(row.text), row.shown);
+        for (const int lines : {1, 2}) {
+            RunText limited;
+            limited.setText(row.text);
+            limited.setMaximumLineCount(lines);
+            RunText spaced;
+            spaced.setText(row.shown);
+            EXPECT_EQ(limited.lineCount(), 1) << lines;
+            EXPECT_FALSE(limited.truncated()) << lines;
+            EXPECT_DOUBLE_EQ(limited.implicitWidth(), spaced.implicitWidth()) << lines;
+            QString drawn;
+            for (const QVariant &run : limited.runs())
+                drawn += run.toMap().value(QStringLiteral("text")).toString();
+            EXPECT_EQ(drawn, row.shown) << lines;
+        }
+    }
+    RunText free;
+    free.setText(QStringLiteral("Beach day\nwith Oma.mov"));
+    EXPECT_EQ(free.lineCount(), 2);
+}
+
+// Emoji in a name fall back to the system's colour emoji font in both looks, words and number
+// runs alike, and are drawn in colour rather than as empty boxes in the ink.
+TEST(RunText, EmojiAreDrawnInColour)
+{
+    for (const ThemeKind kind : {ThemeKind::Minimal, ThemeKind::Funky}) {
+        for (const bool plain : {false, true}) {
+            SCOPED_TRACE(testing::Message() << int(kind) << (plain ? " plain" : " styled"));
+            RunText item;
+            item.setTheme(AppTheme(kind, Appearance::Light));
+            item.setPlain(plain);
+            item.setSize(16);
+            item.setText(QStringLiteral("Beach 2 \U0001F30A\U0001F3D6\uFE0F.mov"));
+            item.setWidth(item.implicitWidth());
+            item.setHeight(item.implicitHeight());
+            const QImage image = render(item);
+            int coloured = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    coloured += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 90;
+                }
+            }
+            EXPECT_GT(coloured, 40);
+        }
+    }
+}

@@ -145,11 +145,14 @@ Item {
             compare(described.children.length, 0)
         }
 
-        // The four segments, 3 apart, fill the bar's width; an overfull device still fits.
+        // The four segments, 3 apart, fill the bar's width; an overfull device still fits, and
+        // tiny segments take their 6 from the others.
         function test_storageBarSegmentsFillTheBar_data() {
             return [
                 { tag: "typical", total: 500e9, free: 150e9, canFree: 20e9, other: 40e9 },
                 { tag: "overfull", total: 256e9, free: 120e9, canFree: 90e9, other: 80e9 },
+                { tag: "two tiny", total: 1000e9, free: 400e9, canFree: 1e6, other: 2e6, least: [6, 6] },
+                { tag: "tiny free", total: 1000e9, free: 1e6, canFree: 1e6, other: 500e9, least: [6, 0, 0, 6] },
             ]
         }
         function test_storageBarSegmentsFillTheBar(data) {
@@ -164,6 +167,8 @@ Item {
                     fuzzyCompare(at.x, right + 3, 1e-6)
                 right = at.x + segs[i].width
                 compare(segs[i].height, 26)
+                if (data.least && data.least[i])
+                    fuzzyCompare(segs[i].width, data.least[i], 1e-6)
             }
             fuzzyCompare(right, bar.bar.width, 1e-6)
         }

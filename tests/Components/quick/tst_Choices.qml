@@ -20,6 +20,7 @@ Item {
         ChoiceRow {
             property var titles: []
             property int chosen: 0
+            spread: false
             Repeater {
                 model: parent ? parent.parent.titles : []
                 ChoiceItem {
@@ -102,12 +103,17 @@ Item {
             const many = ["100 MB", "200 MB", "500 MB", "1 GB", "2 GB", "5 GB", "10 GB", "20 GB"]
             return [
                 { tag: "minimal one line", theme: stage.minimalLight, titles: few, oneLine: true, gap: 0 },
+                { tag: "minimal spread", theme: stage.minimalLight, titles: few, oneLine: true, gap: 0, spread: true },
+                { tag: "minimal wrapped spread", theme: stage.minimalLight, titles: many, oneLine: false, gap: 4,
+                  rowGap: 0, spread: true },
+                { tag: "funky spread", theme: stage.funkyLight, titles: many, oneLine: false, gap: 8, rowGap: 4,
+                  spread: true },
                 { tag: "minimal wrapped", theme: stage.minimalLight, titles: many, oneLine: false, gap: 4, rowGap: 0 },
                 { tag: "funky", theme: stage.funkyLight, titles: many, oneLine: false, gap: 8, rowGap: 4 },
             ]
         }
         function test_rows(data) {
-            const r = make(row, { theme: data.theme, titles: data.titles, width: 300 })
+            const r = make(row, { theme: data.theme, titles: data.titles, width: 300, spread: data.spread === true })
             const flow = findChild(r, "flow")
             waitForRendering(stage)
             const items = []
@@ -121,10 +127,19 @@ Item {
                 if (r.children[i].objectName === "hairline")
                     ++hairlines
             compare(hairlines, data.oneLine ? 2 : 0)
+            // Spread on one line: every item gains the same whole share, and the row spans the width
+            // but for less than a point per item; otherwise each item keeps its own width.
+            const share = data.spread && data.oneLine ? items[0].width - items[0].implicitWidth : 0
+            verify(share === Math.floor(share), "a whole share: " + share)
+            verify(!(data.spread && data.oneLine) || share > 0, "widened")
+            for (const i of items)
+                compare(i.width - i.implicitWidth, share)
             if (data.oneLine) {
                 const first = items[0].mapToItem(r, 0, 0)
                 const last = items[items.length - 1].mapToItem(r, items[items.length - 1].width, 0)
                 fuzzyCompare(first.x, r.width - last.x, 0.01)
+                if (data.spread)
+                    verify(first.x < items.length / 2 + 0.01, "spans the row: " + first.x)
             } else {
                 verify(items[items.length - 1].y > 0, "the items wrap")
             }

@@ -81,5 +81,20 @@ Item {
             bar.width = 600
             compare(findChild(bar, "converted").width, 247)
         }
+
+        // A batch of none shows only the rest, across the whole bar, drawn.
+        function test_emptyBatchShowsTheRestWhole() {
+            const bar = createTemporaryObject(batchComponent, stage, { total: 0, done: 0, kept: 0 })
+            compare(bar.Accessible.name, "0 of 0 done")
+            verify(!findChild(bar, "converted").visible)
+            verify(!findChild(bar, "kept").visible)
+            const rest = findChild(bar, "rest")
+            compare(rest.width, 300)
+            compare(rest.opacity, 1)
+            waitForRendering(bar)
+            const image = grabImage(bar)
+            for (const x of [20, 150, 280])
+                verify(Qt.colorEqual(image.pixel(x, 13), bar.theme.mini.segFree), "the rest is drawn at " + x)
+        }
     }
 }

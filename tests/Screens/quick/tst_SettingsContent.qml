@@ -100,6 +100,45 @@ Item {
             compare(AppModel.defaults.shrink4K, before)
         }
 
+        function items(row) {
+            const flow = findChild(row, "flow")
+            const found = []
+            for (let i = 0; i < flow.children.length; ++i)
+                if (flow.children[i].title !== undefined)
+                    found.push(flow.children[i])
+            return found
+        }
+
+        // Minimal: the theme, quality, speed and heat items share out their rows' width, each as
+        // wide as it needs plus an even share, from edge to edge. Funky: every chip keeps its own
+        // width.
+        function test_choiceRowsSpanTheWidth_data() {
+            return [
+                { tag: "minimal", kind: ThemeKind.Minimal, spans: true },
+                { tag: "funky", kind: ThemeKind.Funky, spans: false },
+            ]
+        }
+        function test_choiceRowsSpanTheWidth(data) {
+            const content = make(data.kind)
+            for (const name of ["themeChoices", "qualityChoices", "heatChoices", "speeds"]) {
+                const row = findChild(content, name)
+                const chosen = items(row)
+                verify(chosen.length >= 2, name)
+                const spans = data.spans
+                const first = chosen[0].mapToItem(row, 0, 0).x
+                const last = chosen[chosen.length - 1]
+                const end = last.mapToItem(row, last.width, 0).x
+                const extra = chosen.map(c => c.width - c.implicitWidth)
+                for (let i = 0; i < chosen.length; ++i)
+                    compare(extra[i], spans ? extra[0] : 0, name + " " + i)
+                if (spans) {
+                    verify(first >= 0 && first < chosen.length / 2 + 0.01, name + " starts at the left edge: " + first)
+                    fuzzyCompare(end, row.width - first, 0.01)
+                    verify(extra[0] > 20, name + " items are widened: " + extra[0])
+                }
+            }
+        }
+
         // Choosing a look writes the app model's look.
         function test_theme() {
             const content = make(ThemeKind.Minimal)

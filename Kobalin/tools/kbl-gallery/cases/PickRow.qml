@@ -45,4 +45,11 @@ GalleryComponent {
             }
         }
     }
+    // A title as people name their files: emoji, and a line feed and a tab typed into the name.
+    GalleryCase {
+        name: "emoji-and-line-feed"
+        width: 620
+        height: 100
+        Item { DemoRow { y: 7; demo: 0; retitle: "Beach day \u{1F3D6}\u{FE0F}\u{1F30A}\nwith Oma\t\u{1F475}\u{1F3FD}.mov" } }
+    }
 }

@@ -4,7 +4,9 @@ import Kobalin.UI
 import Kobalin.Gallery
 
 // A device with nothing measured yet, a typical one (the device's label in this platform's
-// words) and an overfull one, whose amounts add up to more than its capacity.
+// words), an overfull one, whose amounts add up to more than its capacity, and one with two tiny
+// segments, drawn at their least width without the bar passing its right edge (the hairlines
+// mark the bar's width).
 GalleryComponent {
     name: "StorageBar"
 
@@ -40,6 +42,25 @@ GalleryComponent {
                 total: 256000000000; free: 120000000000; canFree: 90000000000; otherVideos: 80000000000
                 deviceLabel: "256 GB Computer"
                 reduceMotion: true
+            }
+        }
+    }
+    GalleryCase {
+        name: "tiny-segments"
+        width: 360
+        height: 200
+        Item {
+            Repeater {
+                model: [19, 340]
+                Rectangle { x: modelData; y: 0; width: 1; height: 200; color: "#40FF0000" }
+            }
+            ColumnLayout {
+                x: 20; y: 16; width: 320
+                StorageBar {
+                    total: 1000000000000; free: 400000000000; canFree: 1000000; otherVideos: 2000000
+                    deviceLabel: "1 TB Computer"
+                    reduceMotion: true
+                }
             }
         }
     }

@@ -1,0 +1,101 @@
+// The window's menus over a real composition root: each item that has a shortcut shows it as the
+// desktop writes it, and the key does what the item does.
+
+#include "App/DesktopApp.h"
+#include "ShellRig.h"
+#include "Theme/Fonts.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+using namespace kbl;
+using namespace kbl::testing;
+
+namespace {
+
+QQuickItem *childNamed(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *item : root->childItems()) {
+        if (item->objectName() == name)
+            return item;
+        if (QQuickItem *found = childNamed(item, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The menu's items, in order.
+QList<QQuickItem *> menuItems(QObject *menu)
+{
+    QList<QQuickItem *> items;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+        items.append(item);
+    }
+    return items;
+}
+
+} // namespace
+
+TEST(ShellWindowMenus, ItemsShowTheirShortcuts)
+{
+    ShellRig rig;
+    rig.make({QStringLiteral("-KBLDemo")});
+    Fonts::registerFonts();
+    shell::DesktopApp app(rig.setup.get());
+    ASSERT_TRUE(app.load());
+    QQuickWindow *window = app.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    struct Row {
+        QString title;
+        QString keys; // empty: no shortcut, no label
+    };
+    const QList<std::pair<QString, QList<Row>>> menus{
+        {QStringLiteral("fileMenu"),
+         {{QStringLiteral("Add Folder…"), QStringLiteral("Ctrl+O")},
+          {QStringLiteral("Scan Again"), QStringLiteral("Ctrl+R")},
+          {QString(), QString()},
+          {QStringLiteral("Settings…"), QStringLiteral("Ctrl+,")},
+          {QString(), QString()},
+          {QStringLiteral("Quit"), QStringLiteral("Ctrl+Q")}}},
+        {QStringLiteral("helpMenu"),
+         {{QStringLiteral("Kobalin Help"), QString()},
+          {QStringLiteral("Privacy Policy"), QString()},
+          {QStringLiteral("Contact Support"), QString()}}},
+    };
+    for (const auto &[name, rows] : menus) {
+        SCOPED_TRACE(name.toStdString());
+        QObject *menu = window->findChild<QObject *>(name);
+        ASSERT_TRUE(menu);
+        QMetaObject::invokeMethod(menu, "open");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
+        const QList<QQuickItem *> items = menuItems(menu);
+        ASSERT_EQ(items.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (rows[i].title.isEmpty())
+                continue; // a separator
+            EXPECT_EQ(items[i]->property("text").toString(), rows[i].title);
+            QQuickItem *keys = childNamed(items[i], QStringLiteral("shortcut"));
+            ASSERT_TRUE(keys);
+            EXPECT_EQ(keys->property("text").toString(), rows[i].keys);
+            if (rows[i].keys.isEmpty())
+                continue;
+            // At the end of the line, inside the item, clear of the title.
+            const QRectF box = keys->mapRectToItem(items[i], QRectF(0, 0, keys->width(), keys->height()));
+            EXPECT_GT(box.width(), 10);
+            EXPECT_LE(box.right(), items[i]->width());
+            EXPECT_GT(box.left(), items[i]->width() / 2);
+            EXPECT_TRUE(keys->isVisible());
+        }
+        QMetaObject::invokeMethod(menu, "close");
+    }
+
+    // The keys the labels name do what their items do.
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_TRUE(rig.model().showSettings());
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(rig.chooser.asked.size(), 1);
+}
