@@ -431,7 +431,7 @@ Item {
             // A row that finishes while the screen shows slides in from the top; the rows there
             // from the start just stand.
             property bool started: false
-            Component.onCompleted: Qt.callLater(() => finished.started = true)
+            Component.onCompleted: Qt.callLater(() => { if (finished) finished.started = true }) // unless already gone
 
             ThemedDivider {
                 visible: !root.wide

@@ -26,8 +26,19 @@ Item {
             waitForRendering(stage)
             return made
         }
+        // A spy leaves its signal when its test ends: a destroyed spy still connected would count
+        // the next test's signals.
+        property var spies: []
         function spy(target, signalName) {
-            return createTemporaryObject(counter, stage, { target: target, signalName: signalName })
+            const made = createTemporaryObject(counter, stage, { target: target, signalName: signalName })
+            spies.push(made)
+            return made
+        }
+        function cleanup() {
+            for (const s of spies)
+                if (s)
+                    s.target = null
+            spies = []
         }
 
         // The current look's segment does nothing; the other one sets the look through the model,
