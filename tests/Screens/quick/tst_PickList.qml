@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Kobalin.UI
+import Kobalin.Testing
 
 // Drag-to-pick over the demonstration library's videos, with the mouse and with touch.
 Item {
@@ -252,7 +253,8 @@ Item {
                 waitForRendering(list)
             }
         }
-        // Every row the list parked in its reuse pool is hidden; every row it lays out shows.
+        // Every row the list parked in its reuse pool is hidden and its pick mark announced as not
+        // shown; every row it lays out shows.
         function verifyOnlyLaidOutRowsShow() {
             const rows = list.view.contentItem.children
             let parked = 0
@@ -262,6 +264,7 @@ Item {
                     continue
                 const laidOut = list.view.itemAtIndex(row.index) === row
                 compare(row.visible, laidOut, row.rowKey + " at " + row.y)
+                compare(A11y.describe(findChild(row, "pickButton")).invisible, !laidOut, row.rowKey + " announced")
                 if (!laidOut)
                     ++parked
             }
