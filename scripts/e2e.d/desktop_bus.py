@@ -1,6 +1,6 @@
 """A private session bus for one check, with what the window reaches on it: the accessibility bus,
-read through the distribution's Python (python3-gi, gir1.2-atspi-2.0) to find texts and where the
-controls are, which are clicked with xdotool, and a stand-in
+read through the distribution's Python (python3-gi, gir1.2-atspi-2.0) to find texts, states and
+where the controls are, which are clicked with xdotool, and a stand-in
 for the desktop portal's folder chooser that answers with folders the check names."""
 
 import json
@@ -57,6 +57,41 @@ for i in range(desktop.get_child_count()):
         pass
 if wanted is not None:
     sys.exit(0 if found else 3)
+print(json.dumps(out))
+"""
+
+# Every accessible element of one process, depth first, as {"role", "name", "description",
+# "states", "box"}: the role's name, the state names and the screen rectangle [x, y, width, height].
+ELEMENTS = r"""
+import json, sys
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+
+pid = int(sys.argv[1])
+out = []
+def walk(node, depth):
+    if node is None or depth > 80:
+        return
+    try:
+        box = node.get_extents(Atspi.CoordType.SCREEN)
+        out.append({"role": node.get_role_name(), "name": node.get_name() or "",
+                    "description": node.get_description() or "",
+                    "states": [s.value_nick for s in node.get_state_set().get_states()],
+                    "box": [box.x, box.y, box.width, box.height]})
+        for i in range(node.get_child_count()):
+            walk(node.get_child_at_index(i), depth + 1)
+    except Exception:
+        pass
+
+desktop = Atspi.get_desktop(0)
+for i in range(desktop.get_child_count()):
+    app = desktop.get_child_at_index(i)
+    try:
+        if app is not None and app.get_process_id() == pid:
+            walk(app, 0)
+    except Exception:
+        pass
 print(json.dumps(out))
 """
 
@@ -135,6 +170,21 @@ class DesktopBus:
         if result.returncode != 0:
             raise Failure("reading the accessibility tree failed: %s" % result.stderr.strip())
         return [name for _, name, showing in json.loads(result.stdout) if showing and name]
+
+    def elements(self, app):
+        """Every element of the window with its states and screen rectangle (ELEMENTS), once the window
+        has reached the accessibility bus."""
+        deadline = time.monotonic() + WINDOW_WAIT
+        while True:
+            result = self._run(ELEMENTS, str(app.process.pid))
+            if result.returncode != 0:
+                raise Failure("reading the accessibility tree failed: %s" % result.stderr.strip())
+            found = json.loads(result.stdout)
+            if found:
+                return found
+            if not app.alive() or time.monotonic() > deadline:
+                raise Failure("the window never reached the accessibility bus")
+            time.sleep(POLL)
 
     def wait_for_texts(self, app, wanted, what):
         """Reads the window until every wanted text shows; answers what showed."""
