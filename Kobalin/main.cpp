@@ -8,6 +8,7 @@
 #include "Automation/WindowHost.h"
 #include "Setup/DesktopSetup.h"
 #include "Setup/LaunchArguments.h"
+#include "Theme/ControlAccessible.h"
 #include "Theme/Fonts.h"
 #include "Theme/ThemeEnvironment.h"
 
@@ -66,6 +67,7 @@ int main(int argc, char **argv)
     }
 
     kbl::Fonts::registerFonts();
+    kbl::installControlAccessibility();
     QuitSignals quitSignals;
     DesktopSetup setup(arguments, {});
     DesktopApp shell(&setup);

@@ -3,6 +3,7 @@
 #include "AppModel/LaunchOptions.h"
 #include "AppModel/PickListModel.h"
 #include "AppModel/StableSort.h"
+#include "FeltViews/Haptics.h"
 #include "Formatting/Numbers.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,9 @@ AppModel::AppModel(PlatformCopy copy, LibraryRouter *router, ConversionEngine *e
     connect(m_engine, &ConversionEngine::phaseChanged, this, &AppModel::phaseChanged);
     connect(m_engine, &ConversionEngine::currentProgressChanged, this, &AppModel::currentProgressChanged);
     connect(m_engine, &ConversionEngine::lastClearErrorChanged, this, &AppModel::lastClearErrorChanged);
+    // The haptics the model plays are played by the haptics service, as the views' own are.
+    connect(this, &AppModel::selectionHaptic, Haptics::instance(), &Haptics::selection);
+    connect(this, &AppModel::successHaptic, Haptics::instance(), &Haptics::success);
     if (m_storageProbe)
         m_storage = m_storageProbe();
 }

@@ -419,7 +419,7 @@ Q_SIGNALS:
 
     // The look is about to change with an ease-in-out animation of this length.
     void themeAnimationRequested(double seconds);
-    // Haptics.selection() and Haptics.success().
+    // Haptics.selection() and Haptics.success(), played through the Haptics service.
     void selectionHaptic();
     void successHaptic();
 

@@ -9,7 +9,10 @@ import Kobalin.UI
 T.AbstractButton {
     id: control
 
+    Accessible.role: Accessible.Button
     Accessible.name: text
+    // Announced disabled while disabled (ControlAccessible).
+    readonly property bool accessibleControl: true
 
     property appTheme theme: Theme.current
     property bool compact: false

@@ -6,7 +6,8 @@ import Kobalin.UI
 // An on/off row: the label at the left, the switch at the right edge, at least 8 apart. Funky:
 // the felt toggle. Minimal: a flat 50 × 30 capsule, soft when off and accent when on, whose knob
 // slides across on a 0.28 s spring whatever the reduce-motion setting. A click anywhere on the row
-// flips it and plays one selection haptic. Announced by its label, "On" or "Off", as a toggle.
+// flips it and plays one selection haptic. Announced by its text as a checkable control, checked
+// while on.
 // The caller hands it the look. label, when given, is shown in place of the text (which still
 // names the toggle for screen readers); it is given the width left of the switch.
 //
@@ -83,7 +84,6 @@ FocusScope {
 
             Accessible.role: Accessible.Button
             Accessible.name: text
-            Accessible.description: checked ? "On" : "Off"
             Accessible.checkable: true
             Accessible.checked: checked
             function activate() {

@@ -58,6 +58,8 @@ T.AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: text
+    // Announced disabled while disabled (ControlAccessible).
+    readonly property bool accessibleControl: true
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 

@@ -5,7 +5,7 @@ import Kobalin.UI
 
 // A switch row of the felt look: the label at the left, the felt switch at the right edge, at
 // least 8 apart. A click anywhere on the row (the label too) or Space flips it and plays one
-// selection haptic. Screen readers hear the label, "On" or "Off", and a toggle.
+// selection haptic. Screen readers hear the label and a checkable control, checked while on.
 //
 //   FeltToggle { text: "Keep originals"; checked: settings.keep; onToggled: settings.keep = checked }
 //
@@ -33,7 +33,6 @@ T.AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: text
-    Accessible.description: checked ? "On" : "Off"
     Accessible.checkable: true
     Accessible.checked: checked
     // Space flips it as it does any button; Return and Enter do the same.

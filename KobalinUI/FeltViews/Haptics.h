@@ -22,7 +22,8 @@ public:
     enum class Pattern { Alignment = 1, LevelChange = 2 };
     Q_ENUM(Pattern)
 
-    using QObject::QObject;
+    // Not default-constructible, so that QML takes the process-wide one from create().
+    explicit Haptics(QObject *parent) : QObject(parent) {}
 
     static Haptics *instance();
     static Haptics *create(QQmlEngine *, QJSEngine *);

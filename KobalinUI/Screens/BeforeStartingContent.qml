@@ -225,7 +225,8 @@ ColumnLayout {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             theme: root.theme
-            text: "Shrink 4K to 1080p"
+            // Its name: the two lines of the label.
+            text: "Shrink 4K to 1080p, " + SheetRules.freesAboutMore(root.moreFigure)
             onToggled: if (checked !== root.settings.shrink4K) root.setSetting("shrink4K", checked)
             label: ColumnLayout {
                 spacing: 2

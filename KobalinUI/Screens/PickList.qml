@@ -60,6 +60,9 @@ Item {
             // scrolled frame.
             reuseItems: true
             cacheBuffer: 0
+            // No current row: the view would keep that row made, outside the rows it lays out,
+            // wherever changes of the list move it.
+            currentIndex: -1
             onContentYChanged: cover.touch()
 
             delegate: Item {
@@ -75,10 +78,19 @@ Item {
                 readonly property string rowKey: key
                 readonly property Item row: pickRow
 
+                // Waiting in the pool, the row keeps its last place and video: hidden, it is
+                // neither drawn nor announced.
+                property bool parked: false
+
+                visible: !parked
                 width: ListView.view.width
                 height: separator.height + pickRow.height
+                ListView.onPooled: parked = true
                 // A row taken from the pool shows its new video's pick state at once.
-                ListView.onReused: pickRow.settle()
+                ListView.onReused: {
+                    parked = false
+                    pickRow.settle()
+                }
 
                 Item {
                     id: separator

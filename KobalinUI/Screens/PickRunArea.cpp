@@ -142,7 +142,11 @@ bool PickRunArea::handle(QPointerEvent *event)
             break;
         case QEventPoint::Released:
             if (m_state != State::Idle && point.id() == m_pointId) {
-                const bool ours = m_state == State::Running;
+                // A completed hold released where it began was a run that never moved: the row
+                // under it neither opens nor picks.
+                if (m_state == State::Held)
+                    event->setExclusiveGrabber(point, this);
+                const bool ours = m_state == State::Running || m_state == State::Held;
                 finish();
                 return ours;
             }
@@ -311,22 +315,16 @@ QString PickRunArea::keyAtScene(const QPointF &scenePos) const
 {
     if (!m_view)
         return {};
+    // Only the rows the view lays out now: rows waiting in its reuse pool keep their last place.
     QQuickItem *content = m_view->property("contentItem").value<QQuickItem *>();
     if (!content)
-        content = m_view;
+        return {};
     const QPointF p = content->mapFromScene(scenePos);
-    const QList<QQuickItem *> children = content->childItems();
-    for (const QQuickItem *child : children) {
-        if (!child->isVisible())
-            continue;
-        const QString key = child->property("rowKey").toString();
-        if (key.isEmpty())
-            continue;
-        if (p.x() >= child->x() && p.x() < child->x() + child->width() && p.y() >= child->y()
-            && p.y() < child->y() + child->height())
-            return key;
-    }
-    return {};
+    QQuickItem *row = nullptr;
+    if (!QMetaObject::invokeMethod(m_view, "itemAt", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(qreal, p.x()),
+                                   Q_ARG(qreal, p.y())) || !row)
+        return {};
+    return row->property("rowKey").toString();
 }
 
 } // namespace kbl

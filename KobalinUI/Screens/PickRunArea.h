@@ -5,7 +5,8 @@
 // starts a run; moving further before that lets the list scroll as usual. From the first move
 // after the hold the area takes the pointer, so the list neither scrolls nor clicks, and every
 // move reports the run from its start row to the row under the pointer, both included, in list
-// order, with the state the run gives them: picked unless the start row was picked.
+// order, with the state the run gives them: picked unless the start row was picked. A completed
+// hold released without a move is taken too: nothing under it is clicked.
 //
 //   PickRunArea {
 //       view: list; model: list.model
@@ -14,9 +15,9 @@
 //       ListView { id: list; delegate: Item { property string rowKey: model.key } }
 //   }
 //
-// Rows are the delegates of the view's content item that have a non-empty `rowKey`; a row is
-// found under the pointer by its rectangle, left and top edges inside, right and bottom edges
-// outside. The model's rows are matched by their "key" role, and "selected" tells whether the
+// The view is an item view (ListView, GridView). Rows are the delegates it lays out now, found
+// under the pointer by its itemAt() (left and top edges inside, right and bottom edges outside),
+// that have a non-empty `rowKey`; delegates parked in its reuse pool are never found. The model's rows are matched by their "key" role, and "selected" tells whether the
 // start row was picked. The run remembers its start row by key: when that row leaves the list,
 // the run starts afresh at the next row the pointer reaches.
 
@@ -35,7 +36,7 @@ namespace kbl {
 class PickRunArea : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    // The list: its content item holds the rows; it takes no drags while a run goes on.
+    // The list, an item view; it takes no drags while a run goes on.
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged FINAL)
     Q_PROPERTY(QAbstractItemModel *model READ model WRITE setModel NOTIFY modelChanged FINAL)
     Q_PROPERTY(int holdTime READ holdTime WRITE setHoldTime NOTIFY holdTimeChanged FINAL) // ms

@@ -59,10 +59,8 @@ ColumnLayout {
         theme: root.theme
         choices: [{ title: "Minimal", value: ThemeKind.Minimal }, { title: "Funky", value: ThemeKind.Funky }]
         current: AppModel.theme
-        onChosen: value => {
-            AppModel.setTheme(value)
-            Haptics.selection()
-        }
+        // setTheme plays the haptic.
+        onChosen: value => AppModel.setTheme(value)
     }
 
     SectionLabel { theme: root.theme; text: "Default quality"; Layout.topMargin: 18 }

@@ -2,7 +2,8 @@ import QtQuick
 import Kobalin.UI
 
 // A video's old size, struck through, then an arrow and "about" the new size: on one line when
-// both fit the width, else the new size under the old one, both at the leading edge.
+// both fit the width, else the new size under the old one, both at the leading edge. Silent to
+// screen readers: its row names both sizes.
 //
 //   SizeLine { width: 240; from: 1450000000; to: 410000000 }
 Item {
@@ -36,6 +37,7 @@ Item {
             font: root.funky ? Theme.figtreeFixed(13.5, FigtreeWeight.Regular, true)
                              : root.theme.mono(15, ThemeWeight.Medium, TextStyle.Body)
             color: root.funky ? root.theme.felt.ink2 : root.theme.mini.muted
+            Accessible.ignored: true
         }
         StitchLine {
             visible: root.funky
@@ -88,6 +90,7 @@ Item {
             textStyle: TextStyle.Subheadline
             color: root.theme.ink
             wrapMode: RunText.NoWrap
+            Accessible.ignored: true
         }
     }
 }

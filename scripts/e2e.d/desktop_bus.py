@@ -1,6 +1,6 @@
 """A private session bus for one check, with what the window reaches on it: the accessibility bus,
-read through the distribution's Python (python3-gi, gir1.2-atspi-2.0) to find texts and where the
-controls are, which are clicked (and keys pressed) with xdotool, and a stand-in
+read through the distribution's Python (python3-gi, gir1.2-atspi-2.0) to find texts, states and
+where the controls are, which are clicked (and keys pressed) with xdotool, and a stand-in
 for the desktop portal's folder chooser that answers with folders the check names."""
 
 import json
@@ -60,8 +60,9 @@ if wanted is not None:
 print(json.dumps(out))
 """
 
-# Lists every element of one process, depth first: role, name, whether it shows and has the
-# keyboard focus, its screen rectangle, and the names of the dialogs it is in.
+# Every accessible element of one process, depth first, as {"role", "name", "description", "states",
+# "showing", "focused", "box", "dialogs"}: the role's name, the state names, the screen rectangle
+# [x, y, width, height] and the names of the dialogs holding it, outermost first.
 ELEMENTS = r"""
 import json, sys
 import gi
@@ -77,10 +78,11 @@ def walk(node, depth, dialogs):
         states = node.get_state_set()
         box = node.get_extents(Atspi.CoordType.SCREEN)
         role, name = node.get_role_name(), node.get_name() or ""
-        out.append({"role": role, "name": name, "dialogs": dialogs,
+        out.append({"role": role, "name": name, "description": node.get_description() or "",
+                    "states": [s.value_nick for s in states.get_states()],
                     "showing": states.contains(Atspi.StateType.SHOWING),
                     "focused": states.contains(Atspi.StateType.FOCUSED),
-                    "box": [box.x, box.y, box.width, box.height]})
+                    "box": [box.x, box.y, box.width, box.height], "dialogs": dialogs})
         inner = dialogs + [name] if role == "dialog" else dialogs
         for i in range(node.get_child_count()):
             walk(node.get_child_at_index(i), depth + 1, inner)
@@ -179,12 +181,19 @@ class DesktopBus:
         return [name for _, name in self.shown_elements(app)]
 
     def elements(self, app):
-        """Every element of the window as a dict: role, name, showing, focused, box (x, y, width,
-        height on the screen) and dialogs (the names of the dialogs holding it, outermost first)."""
-        result = self._run(ELEMENTS, str(app.process.pid))
-        if result.returncode != 0:
-            raise Failure("reading the accessibility tree failed: %s" % result.stderr.strip())
-        return json.loads(result.stdout)
+        """Every element of the window with its states and screen rectangle (ELEMENTS), once the window
+        has reached the accessibility bus."""
+        deadline = time.monotonic() + WINDOW_WAIT
+        while True:
+            result = self._run(ELEMENTS, str(app.process.pid))
+            if result.returncode != 0:
+                raise Failure("reading the accessibility tree failed: %s" % result.stderr.strip())
+            found = json.loads(result.stdout)
+            if found:
+                return found
+            if not app.alive() or time.monotonic() > deadline:
+                raise Failure("the window never reached the accessibility bus")
+            time.sleep(POLL)
 
     def wait_for_texts(self, app, wanted, what):
         """Reads the window until every wanted text shows; answers what showed."""

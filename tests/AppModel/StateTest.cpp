@@ -1,9 +1,11 @@
 // Construction, the persisted settings, plain fields and the looks.
 
+#include "FeltViews/Haptics.h"
 #include "ModelRig.h"
 
 #include <QMetaProperty>
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kbl;
@@ -268,4 +270,43 @@ TEST(AppModelState, SmallTypesHaveTheirTexts)
         EXPECT_EQ(AppModel::routeFromName(AppModel::routeName(route)), route);
     EXPECT_EQ(AppModel::routeName(AppModel::Route::Converting), QStringLiteral("converting"));
     EXPECT_EQ(AppModel::routeFromName(u"Home"), std::nullopt);
+}
+
+// What the model plays reaches the haptics service, once per operation: a pick, a select-all, a
+// chosen look, a finished batch. A run, a plain assignment of the look and a new limit play nothing.
+TEST(AppModelState, ItsHapticsPlayThroughTheHapticsService)
+{
+    using Pattern = Haptics::Pattern;
+    struct Case {
+        const char *name;
+        std::function<void(ModelRig &, const VideoItem &)> act;
+        QList<Pattern> played;
+    };
+    const std::vector<Case> cases{
+        {"a pick", [](ModelRig &r, const VideoItem &v) { r.model->toggle(v); }, {Pattern::Alignment}},
+        {"select all", [](ModelRig &r, const VideoItem &) { r.model->toggleSelectAll(); }, {Pattern::Alignment}},
+        {"a chosen look", [](ModelRig &r, const VideoItem &) { r.model->setTheme(ThemeKind::Funky); },
+         {Pattern::Alignment}},
+        {"the other look", [](ModelRig &r, const VideoItem &) { r.model->toggleTheme(); }, {Pattern::Alignment}},
+        {"a finished batch",
+         [](ModelRig &r, const VideoItem &v) {
+             r.runBatch({v});
+             r.model->batchFinished();
+         },
+         {Pattern::LevelChange}},
+        {"a run", [](ModelRig &r, const VideoItem &v) { r.model->setRun({v}, false); }, {}},
+        {"an assigned look", [](ModelRig &r, const VideoItem &) { r.model->assignTheme(ThemeKind::Funky); }, {}},
+        {"a new limit", [](ModelRig &r, const VideoItem &) { r.model->setLimitBytes(1'000'000'000); }, {}},
+    };
+    for (const Case &c : cases) {
+        ModelRig rig;
+        const VideoItem item = video(QStringLiteral("a.mov"), 300'000'000);
+        rig.scanNow({item});
+        QSignalSpy performed(Haptics::instance(), &Haptics::performed);
+        c.act(rig, item);
+        QList<Pattern> played;
+        for (const QList<QVariant> &arguments : std::as_const(performed))
+            played.append(arguments.at(0).value<Pattern>());
+        EXPECT_EQ(played, c.played) << c.name;
+    }
 }

@@ -118,7 +118,7 @@ TEST(Motion, TimingCurves)
 
 TEST(Haptics, SelectionAndSuccessAnnounceThemselvesLightDoesNothing)
 {
-    Haptics haptics;
+    Haptics haptics(nullptr);
     QSignalSpy spy(&haptics, &Haptics::performed);
     haptics.selection();
     haptics.selection();

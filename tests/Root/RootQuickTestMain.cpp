@@ -1,9 +1,12 @@
-// Qt Quick Test of the root views and chrome over a real app model on the demonstration library.
+// Qt Quick Test of the root views and chrome over a real app model on the demonstration library, with
+// accessibility on and the probe A11y.
 
+#include "AccessibilityProbe.h"
 #include "AppModel/AppModel.h"
 #include "Demo/DemoLibrary.h"
 #include "Demo/DemoProcessor.h"
 #include "Settings/SettingsStore.h"
+#include "Theme/ControlAccessible.h"
 #include "Theme/Fonts.h"
 
 #include <QQmlEngine>
@@ -35,10 +38,16 @@ struct Wiring {
 class Setup : public QObject {
     Q_OBJECT
 public slots:
-    void applicationAvailable() { kbl::Fonts::registerFonts(); }
+    void applicationAvailable()
+    {
+        kbl::Fonts::registerFonts();
+        kbl::installControlAccessibility();
+        QAccessible::setActive(true);
+    }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        kbl::testing::registerAccessibilityProbe();
         m_wiring = std::make_unique<Wiring>();
         kbl::AppModel::setShared(&m_wiring->model);
     }

@@ -167,6 +167,33 @@ Item {
             }
         }
 
+        function test_primaryAnnouncedDisabled_data() {
+            const rows = []
+            for (const look of [["minimal", stage.minimalLight], ["funky", stage.funkyLight]]) {
+                rows.push({ tag: look[0] + ", itself", theme: look[1], onItself: true })
+                rows.push({ tag: look[0] + ", its container", theme: look[1], onItself: false })
+            }
+            return rows
+        }
+        // Disabled, itself or through its container, the main button is announced disabled and not
+        // focusable, under its own name and role; enabled again, it is announced enabled.
+        function test_primaryAnnouncedDisabled(data) {
+            const container = make(box, {}, stage)
+            const b = make(primary, { theme: data.theme, title: "Convert", compact: true }, container)
+            const switched = data.onItself ? b : container
+            let told = A11y.describe(b.button)
+            verify(!told.disabled)
+            verify(told.focusable)
+            switched.enabled = false
+            told = A11y.describe(b.button)
+            verify(told.disabled)
+            verify(!told.focusable)
+            compare(told.name, "Convert")
+            compare(told.role, Accessible.Button)
+            switched.enabled = true
+            verify(!A11y.describe(b.button).disabled)
+        }
+
         // Only the rounded rectangle takes clicks: not the corners outside its curve.
         function test_minimalPrimaryHitsItsRoundedRectangle() {
             const b = make(primary, { theme: stage.minimalLight, title: "Go", compact: true }, stage)

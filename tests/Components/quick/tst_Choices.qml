@@ -211,17 +211,31 @@ Item {
             compare(haptics.count, 1)
             tryCompare(knob, "x", 23)
             verify(Qt.colorEqual(findChild(t.button, "capsule").color, stage.minimalLight.mini.accent))
-            const told = A11y.describe(t.button)
+            // Announced as checkable and checked, not with "On" in words.
+            let told = A11y.describe(t.button)
             compare(told.name, "Shrink 4K videos to 1080p when they are bigger than they need to be")
-            compare(t.button.Accessible.description, "On")
-            compare(t.button.Accessible.checkable, true)
+            compare(told.description, "")
+            verify(told.checkable)
+            verify(told.checked)
+            mouseClick(label)
+            told = A11y.describe(t.button)
+            verify(told.checkable)
+            verify(!told.checked)
         }
 
         function test_funkyToggleIsTheFeltToggle() {
             const t = make(toggle, { theme: stage.funkyLight, width: 300, text: "Keep originals", checked: true })
             verify(findChild(t.button, "trackFelt") !== null)
+            let told = A11y.describe(t.button)
+            compare(told.name, "Keep originals")
+            compare(told.description, "")
+            verify(told.checkable)
+            verify(told.checked)
             mouseClick(t)
             compare(t.checked, false)
+            told = A11y.describe(t.button)
+            verify(told.checkable)
+            verify(!told.checked)
         }
     }
 }

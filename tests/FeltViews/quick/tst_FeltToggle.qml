@@ -89,14 +89,14 @@ Rectangle {
             compare(felt.color, f.oat2)
             fuzzyCompare(felt.stitchColor.a, 0.5, 0.01)
             compare(Qt.rgba(felt.stitchColor.r, felt.stitchColor.g, felt.stitchColor.b, 1), f.ink)
-            compare(toggle.Accessible.description, "Off")
+            compare(toggle.Accessible.description, "", "the state is not told in words")
             verify(!toggle.Accessible.checked)
             toggle.checked = true
             tryVerify(() => knob.x > 1 && knob.x < 23)  // sliding, not jumping
             tryCompare(knob, "x", 24, 3000)              // on: from 26 to 54
             compare(felt.color, f.sage)
             compare(felt.stitchColor, f.threadCream)
-            compare(toggle.Accessible.description, "On")
+            compare(toggle.Accessible.description, "")
             verify(toggle.Accessible.checked)
             compare(toggle.Accessible.name, "Keep originals")
             compare(toggle.Accessible.role, Accessible.Button)

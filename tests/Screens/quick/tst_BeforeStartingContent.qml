@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Kobalin.UI
+import Kobalin.Testing
 
 Item {
     id: stage
@@ -132,7 +133,7 @@ Item {
         }
 
         // The toggle flips the sheet's choice and every figure follows; the "more" figure is what
-        // shrinking adds, never below nothing.
+        // shrinking adds, never below nothing, and names the toggle too.
         function test_shrink_data() {
             return [
                 { tag: "minimal", kind: ThemeKind.Minimal, sample: false },
@@ -161,6 +162,12 @@ Item {
                 if (data.sample)
                     verify(more < 0)
                 compare(findChild(content, "shrinkMore").text, SheetRules.freesAboutMore(Math.max(0, more)))
+                // Named with its figure, as the row shows it, and checked while on.
+                const told = A11y.describe(toggle.button)
+                compare(told.name, "Shrink 4K to 1080p, " + SheetRules.freesAboutMore(Math.max(0, more)))
+                compare(told.description, "")
+                verify(told.checkable)
+                compare(told.checked, on)
                 compare(findChild(content, "start").title, SheetRules.startTitle(AppModel.sheetFigures.freeable(q)))
             }
             verify(findChild(content, "shrinkTitle").plain)

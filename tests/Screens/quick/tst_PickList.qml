@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Kobalin.UI
+import Kobalin.Testing
 
 // Drag-to-pick over the demonstration library's videos, with the mouse and with touch.
 Item {
@@ -34,6 +35,8 @@ Item {
 
         function init() {
             AppModel.filter = ""
+            if (AppModel.limitBytes !== 200000000)
+                AppModel.limitBytes = 200000000
             AppModel.sort = AppModel.sortOrders[0]
             AppModel.setRunKeys(AppModel.selection, false)
             list = createTemporaryObject(listComponent, stage, { theme: Theme.make(ThemeKind.Minimal, false) })
@@ -237,6 +240,96 @@ Item {
             move("mouse", at(0))
             verify(AppModel.isSelected(key(0)) && AppModel.isSelected(key(1)))
             release("mouse", at(0))
+        }
+
+        // Applies each change to the videos under the list and lets the list lay itself out again.
+        function change(steps) {
+            for (const step of steps) {
+                if (step.limit !== undefined)
+                    AppModel.limitBytes = step.limit
+                if (step.filter !== undefined)
+                    AppModel.filter = step.filter
+                tryVerify(() => AppModel.scanState === AppModel.ScanState.Done, 30000, "the scan ends")
+                waitForRendering(list)
+            }
+        }
+        // Every row the list parked in its reuse pool is hidden and its pick mark announced as not
+        // shown; every row it lays out shows.
+        function verifyOnlyLaidOutRowsShow() {
+            const rows = list.view.contentItem.children
+            let parked = 0
+            for (let i = 0; i < rows.length; ++i) {
+                const row = rows[i]
+                if (row.rowKey === undefined)
+                    continue
+                const laidOut = list.view.itemAtIndex(row.index) === row
+                compare(row.visible, laidOut, row.rowKey + " at " + row.y)
+                compare(A11y.describe(findChild(row, "pickButton")).invisible, !laidOut, row.rowKey + " announced")
+                if (!laidOut)
+                    ++parked
+            }
+            return parked
+        }
+
+        function test_runAfterTheListChanged_data() {
+            return [
+                { tag: "limit raised and lowered", steps: [{ limit: 1500000000 }, { limit: 200000000 }] },
+                { tag: "filtered, limit raised and lowered",
+                  steps: [{ filter: "whatsapp" }, { limit: 1500000000 }, { limit: 200000000 }, { filter: "" }] },
+                { tag: "filtered to nothing and back", steps: [{ filter: "camera" }, { limit: 1500000000 },
+                                                               { limit: 200000000 }, { filter: "" }] },
+            ]
+        }
+        // After the videos under the list changed, rows left in the reuse pool keep their old places
+        // and videos: they are hidden (neither drawn nor announced), and a run from the second row
+        // to the fifth picks exactly those four. The list is shorter than the rows over 1.5 GB, so
+        // rows leave it and come back.
+        function test_runAfterTheListChanged(data) {
+            list.height = 560
+            waitForRendering(list)
+            change(data.steps)
+            AppModel.setRunKeys(AppModel.selection, false)
+            waitForRendering(list)
+            run("mouse", [1, 2, 3, 4])
+            release("mouse", at(4))
+            compare(picked(), keys(1, 4).sort())
+            compare(haptics.count, 1)
+            verify(verifyOnlyLaidOutRowsShow() > 0, "the change parked rows in the pool")
+        }
+
+        // A filter that leaves no video parks every row: none shows.
+        function test_noRowShowsOverAnEmptyList() {
+            AppModel.filter = "camera"
+            AppModel.limitBytes = 100000000000
+            waitForRendering(list)
+            compare(AppModel.visibleItems.length, 0)
+            verify(verifyOnlyLaidOutRowsShow() > 0)
+            AppModel.limitBytes = 200000000
+            tryVerify(() => AppModel.scanState === AppModel.ScanState.Done, 30000, "the scan ends")
+        }
+
+        function test_holdWithoutAMove_data() {
+            return [{ tag: "mouse", input: "mouse" }, { tag: "touch", input: "touch" }]
+        }
+        // A hold released where it began arms a run that never moves: nothing is picked, and the
+        // row under it does not open its comparison; a click without the hold still opens it.
+        function test_holdWithoutAMove(data) {
+            AppModel.showCompare = false
+            press(data.input, at(2))
+            wait(hold)
+            release(data.input, at(2))
+            verify(!list.runArea.running)
+            compare(picked(), [])
+            verify(!AppModel.showCompare, "the held row did not open")
+            compare(haptics.count, 0)
+            if (data.input === "touch") {
+                press(data.input, at(2))
+                release(data.input, at(2))
+            } else {
+                mouseClick(list, at(2).x, at(2).y)
+            }
+            verify(AppModel.showCompare, "a click opens the row")
+            AppModel.showCompare = false
         }
 
         // Rows scrolled into view reuse the ones that left it; each shows its own video's pick state

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Kobalin.UI
+import Kobalin.Testing
 
 // The pick screen over the demonstration library: title bar, origin chips, sort menu, rows and bar.
 Item {
@@ -178,6 +179,22 @@ Item {
             verify(!findChild(row(screen, index === 0 ? 1 : 0), "note").visible)
         }
 
+        function test_rowTellsItsSizesOnce_data() {
+            return [{ tag: "minimal", kind: ThemeKind.Minimal }, { tag: "funky", kind: ThemeKind.Funky }]
+        }
+        // A row tells its sizes once, in the name of its open button; its pick mark tells its state.
+        function test_rowTellsItsSizesOnce(data) {
+            const screen = make(data.kind)
+            const r = row(screen, 2)
+            const video = AppModel.visibleItems[2]
+            const newSize = findChild(r, "newText").text
+            const oldSize = PickTexts.bytes(video.fileBytes)
+            const told = A11y.announced(r)
+            compare(told.filter(t => t.includes(newSize)), ["Button:" + video.title + ", " + oldSize + " to " + newSize])
+            compare(told.filter(t => t.includes(oldSize)).length, 1)
+            verify(told.includes("Button:Not picked"))
+        }
+
         // The bar counts the picks and sums what they free; Convert opens the sheet with every pick,
         // those hidden by the filter included, in the list's order.
         function test_bar() {
@@ -188,6 +205,7 @@ Item {
             compare(count.text, "0 selected")
             compare(frees.text, "Frees about 0 MB")
             verify(!convert.enabled)
+            verify(A11y.describe(convert.button).disabled, "Convert is announced disabled")
             mouseClick(convert)
             verify(!AppModel.showSheet)
 
@@ -198,6 +216,7 @@ Item {
             verify(AppModel.selectedFreeable > 0)
             compare(frees.text, "Frees about " + PickTexts.bytes(AppModel.selectedFreeable))
             verify(convert.enabled)
+            verify(!A11y.describe(convert.button).disabled)
             AppModel.toggleKey(chat.key)
             compare(count.text, "2 selected")
             AppModel.filter = "camera"
