@@ -269,7 +269,8 @@ public:
 
     PictureLane(LaneContext context, std::shared_ptr<encode::PacketQueue> queue, int outputStream, Setup setup)
         : Lane("kbl.video", context, std::move(queue), outputStream), m_setup(std::move(setup)),
-          m_scaler(m_setup.encoder->config().width, m_setup.encoder->config().height, m_setup.encoder->inputFormat()),
+          m_scaler(m_setup.encoder->config().width, m_setup.encoder->config().height, m_setup.encoder->inputFormat(),
+                   m_setup.encoder->config().fullRange),
           m_frame(av::makeFrame()), m_scaled(av::makeFrame()), m_packet(av::makePacket())
     {
         const AVRational tb = m_setup.sourceTimeBase;
@@ -605,6 +606,34 @@ AVRational usableTimeBase(AVRational tb)
     return tb.num > 0 && tb.den > 0 ? tb : AVRational{1, 90000};
 }
 
+// Whether the source names a code point of its own; reserved values and GBR (which no YCbCr
+// picture has) do not count.
+bool named(AVColorPrimaries value)
+{
+    return value != AVCOL_PRI_UNSPECIFIED && value != AVCOL_PRI_RESERVED0 && value != AVCOL_PRI_RESERVED;
+}
+bool named(AVColorTransferCharacteristic value)
+{
+    return value != AVCOL_TRC_UNSPECIFIED && value != AVCOL_TRC_RESERVED0 && value != AVCOL_TRC_RESERVED;
+}
+bool named(AVColorSpace value)
+{
+    return value != AVCOL_SPC_UNSPECIFIED && value != AVCOL_SPC_RESERVED && value != AVCOL_SPC_RGB;
+}
+
+// One colour entry for the encoder: the source's own code point when the entry is the source's
+// (tags are coarser: smpte170m and bt709 share one transfer tag), else the tag's code point.
+template <class Code>
+Code keptOr(Code source, const QString &tag, std::optional<QString> (*tagOf)(Code), Code (*codeOf)(QStringView))
+{
+    if (named(source)) {
+        const std::optional<QString> own = tagOf(source);
+        if (!own || *own == tag)
+            return source;
+    }
+    return codeOf(tag);
+}
+
 encode::HevcEncoderConfig encoderConfig(const VideoSettings &settings, const ReaderOutputSettings &reader,
                                         const AVStream *source, const media::Track &track, bool globalHeader)
 {
@@ -623,11 +652,16 @@ encode::HevcEncoderConfig encoderConfig(const VideoSettings &settings, const Rea
             config.main10 = *c->profileLevel == HevcProfileLevel::main10AutoLevel;
         config.speedOverQuality = c->prioritizeEncodingSpeedOverQuality.value_or(false);
     }
+    const media::ColourTags tags = track.format ? track.format->colour : media::ColourTags{};
     if (const auto &p = settings.colorProperties) {
-        config.colour = encode::VideoColour{ColorTag::avPrimaries(p->value(WriterColorKey::primaries)),
-                                            ColorTag::avTransfer(p->value(WriterColorKey::transferFunction)),
-                                            ColorTag::avMatrix(p->value(WriterColorKey::yCbCrMatrix))};
+        config.colour = encode::VideoColour{
+            keptOr(tags.primaries, p->value(WriterColorKey::primaries), ColorTag::primaries, ColorTag::avPrimaries),
+            keptOr(tags.transfer, p->value(WriterColorKey::transferFunction), ColorTag::transfer,
+                   ColorTag::avTransfer),
+            keptOr(tags.matrix, p->value(WriterColorKey::yCbCrMatrix), ColorTag::matrix, ColorTag::avMatrix)};
     }
+    // The pixels keep their levels, so the range stays the source's whatever the tags.
+    config.fullRange = tags.range == AVCOL_RANGE_JPEG;
     config.masteringDisplay = track.hdr.masteringDisplay;
     config.contentLight = track.hdr.contentLight;
     config.globalHeader = globalHeader;
