@@ -495,7 +495,10 @@ protected:
             if (!emitFrames(false) || !emitFrames(true))
                 return false;
         }
-        return encode(nullptr);
+        if (!encode(nullptr))
+            return false;
+        present();
+        return true;
     }
 
 private:
@@ -540,10 +543,26 @@ private:
                 if (frame->pts + frame->nb_samples > *m_endPts)
                     frame->nb_samples = static_cast<int>(*m_endPts - frame->pts);
             }
+            if (!m_firstSample)
+                m_firstSample = frame->pts;
+            m_samples += frame->nb_samples;
             if (!encode(frame.get()))
                 return false;
         }
         return true;
+    }
+
+    // The track plays exactly the samples encoded, from where the first belongs, without the
+    // encoder's priming or the padding of its last frame.
+    void present()
+    {
+        if (!m_firstSample)
+            return;
+        const std::int64_t early = std::max<std::int64_t>(0, -*m_firstSample); // before the output's start
+        if (m_samples - early <= 0)
+            return;
+        m_ctx.muxer.present(m_outputStream, {1, m_rate}, std::max<std::int64_t>(0, *m_firstSample),
+                            m_encoder->context()->initial_padding + early, m_samples - early);
     }
 
     bool encode(const AVFrame *frame)
@@ -587,6 +606,8 @@ private:
     bool m_started = false;
     std::int64_t m_skip = 0;
     std::optional<std::int64_t> m_endPts; // output samples the time range holds
+    std::optional<std::int64_t> m_firstSample; // time of the first sample encoded, in samples
+    std::int64_t m_samples = 0;                // samples encoded
 };
 
 // ---- Settings to encoders ------------------------------------------------------------------------

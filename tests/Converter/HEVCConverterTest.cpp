@@ -523,6 +523,64 @@ TEST_F(ConverterTest, SparseVariableRateVideoGetsAKeyFrameEveryTwoSecondsAndPass
 
 // ---- Sound -------------------------------------------------------------------------------------
 
+// Older phones' 3GP and 3G2 files: H.263 with AMR-NB sound. The sound becomes AAC at its own 8 kHz,
+// mono, at a bit rate that suits it, and plays exactly what the source's plays: from where it
+// starts (also after the picture), as long, without the encoder's priming or padding.
+TEST_F(ConverterTest, OldPhoneSoundPlaysAsTheSourceDoes)
+{
+    ClipSpec late = ClipSpec::phone3gp();
+    late.sound[0].start = 0.3;
+    const struct {
+        const char *name;
+        const char *sourceFile;
+        ClipSpec spec;
+    } cases[] = {
+        {"3gp", "phone.3gp", ClipSpec::phone3gp()},
+        {"3g2 whose sound starts after the picture", "phone.3g2", late},
+    };
+    constexpr double aacFrame = 1024.0 / 8000; // seconds
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversionJob j = job(source(QString::fromLatin1(c.sourceFile), c.spec));
+        j.output = path(QStringLiteral("new-") + QString::fromLatin1(c.sourceFile) + QStringLiteral(".mp4"));
+        const ConversionResult result = convert(j);
+        ASSERT_TRUE(result.hasValue()) << describe(result);
+        EXPECT_FALSE(result->audioPassthrough);
+
+        const QJsonObject in = kbl::testing::ffprobe(j.source).first("audio");
+        const QJsonObject out = kbl::testing::ffprobe(j.output).first("audio");
+        ASSERT_EQ(in.value(u"codec_name").toString(), u"amr_nb");
+        ASSERT_EQ(out.value(u"codec_name").toString(), u"aac");
+        EXPECT_EQ(out.value(u"sample_rate").toString(), u"8000");
+        EXPECT_EQ(out.value(u"channels").toInt(), 1);
+        EXPECT_LE(out.value(u"bit_rate").toString().toInt(), 20'000);
+        const auto seconds = [](const QJsonObject &stream, const char *key) {
+            return stream.value(QLatin1String(key)).toString().toDouble();
+        };
+        EXPECT_NEAR(seconds(out, "start_time"), seconds(in, "start_time"), 1e-3);
+        // FFmpeg's reader gives a track that starts late the length of its media, where the encoder's
+        // padding still is: at most one frame more.
+        EXPECT_NEAR(seconds(out, "duration"), seconds(in, "duration"), aacFrame + 1e-6);
+
+        // What the edit lists present, to the millisecond of the movie's time scale.
+        const media::MediaFile source = media::MediaFile::open(j.source);
+        const media::MediaFile made = media::MediaFile::open(j.output);
+        ASSERT_TRUE(source && made);
+        const media::Track *heard = source.firstTrack(media::TrackType::Sound);
+        const media::Track *kept = made.firstTrack(media::TrackType::Sound);
+        ASSERT_TRUE(heard && kept);
+        EXPECT_NEAR(kept->timeRange.start, heard->timeRange.start, 1e-3);
+        EXPECT_NEAR(kept->timeRange.duration, heard->timeRange.duration, 1e-3);
+        ASSERT_TRUE(source.duration() && made.duration());
+        EXPECT_NEAR(*made.duration(), *source.duration(), 1e-3);
+
+        const VerificationOutcome outcome = Verifier::evaluate(Verifier::expectationSync(j.source, j.facts, false),
+                                                               Verifier::measureSync(j.output));
+        EXPECT_EQ(outcome.as<VerificationOutcome::Failed>(), nullptr)
+            << outcome.as<VerificationOutcome::Failed>()->reason.toStdString();
+    }
+}
+
 struct SoundCase {
     const char *name;
     const char *sourceFile;
