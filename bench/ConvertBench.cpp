@@ -2,7 +2,8 @@
 // (libx265), preset, average bit rate and key-frame interval on both sides, sound copied; the 4K
 // clip is shrunk to a short side of 1080 (ours with shrink4K, ffmpeg with a scale filter to the
 // same size). Prints one JSON line per clip with medians of alternating runs: wall times, peak
-// memory, processor time, and how far our output's bit rate is from the target.
+// memory, processor time (with its ratio beside the wall ratio: the time two conversions side
+// by side would take), and how far our output's bit rate is from the target.
 //
 //   kbl-bench-convert [--runs R]
 //   kbl-bench-convert --ours SOURCE OUTPUT [--shrink4K]   (internal: one run in a fresh process)
@@ -192,6 +193,8 @@ int main(int argc, char **argv)
             && other.height == plan.height;
         const double o = median(oursSeconds);
         const double p = median(peerSeconds);
+        const double oCpu = median(oursCpu);
+        const double pCpu = median(peerCpu);
         const double oRss = median(oursRss);
         const double pRss = median(peerRss);
         const double bitrateError = std::abs(out.bitRate - target) / target;
@@ -199,12 +202,13 @@ int main(int argc, char **argv)
         if (!framesMatch || !sizesMatch)
             status = 1;
         std::printf("{\"bench\":\"convert\",\"case\":\"%s\",\"ours_s\":%s,\"peer_s\":%s,\"ratio\":%s,"
-                    "\"ours_cpu_s\":%s,\"peer_cpu_s\":%s,\"ours_rss_mb\":%s,\"peer_rss_mb\":%s,\"rss_ratio\":%s,"
+                    "\"ours_cpu_s\":%s,\"peer_cpu_s\":%s,\"cpu_ratio\":%s,"
+                    "\"ours_rss_mb\":%s,\"peer_rss_mb\":%s,\"rss_ratio\":%s,"
                     "\"target_bitrate\":%lld,\"ours_bitrate\":%lld,\"bitrate_error\":%s,\"peer_bitrate\":%lld,\"runs\":%d,"
                     "\"encoder\":\"%s\",\"preset\":\"%s\",\"size\":\"%lldx%lld\",\"frames_match\":%s,"
                     "\"sizes_match\":%s,\"targets_met\":%s}\n",
                     clip.name, qPrintable(fixed(o, 3)), qPrintable(fixed(p, 3)), qPrintable(fixed(o / p, 4)),
-                    qPrintable(fixed(median(oursCpu), 1)), qPrintable(fixed(median(peerCpu), 1)),
+                    qPrintable(fixed(oCpu, 1)), qPrintable(fixed(pCpu, 1)), qPrintable(fixed(oCpu / pCpu, 4)),
                     qPrintable(fixed(oRss, 1)), qPrintable(fixed(pRss, 1)), qPrintable(fixed(oRss / pRss, 4)),
                     static_cast<long long>(rounded(target)), static_cast<long long>(rounded(out.bitRate)),
                     qPrintable(fixed(bitrateError, 4)), static_cast<long long>(rounded(other.bitRate)), count,

@@ -269,7 +269,8 @@ public:
 
     PictureLane(LaneContext context, std::shared_ptr<encode::PacketQueue> queue, int outputStream, Setup setup)
         : Lane("kbl.video", context, std::move(queue), outputStream), m_setup(std::move(setup)),
-          m_scaler(m_setup.encoder->config().width, m_setup.encoder->config().height, m_setup.encoder->inputFormat()),
+          m_scaler(m_setup.encoder->config().width, m_setup.encoder->config().height, m_setup.encoder->inputFormat(),
+                   m_setup.encoder->config().fullRange),
           m_frame(av::makeFrame()), m_scaled(av::makeFrame()), m_packet(av::makePacket())
     {
         const AVRational tb = m_setup.sourceTimeBase;
@@ -494,7 +495,10 @@ protected:
             if (!emitFrames(false) || !emitFrames(true))
                 return false;
         }
-        return encode(nullptr);
+        if (!encode(nullptr))
+            return false;
+        present();
+        return true;
     }
 
 private:
@@ -539,10 +543,26 @@ private:
                 if (frame->pts + frame->nb_samples > *m_endPts)
                     frame->nb_samples = static_cast<int>(*m_endPts - frame->pts);
             }
+            if (!m_firstSample)
+                m_firstSample = frame->pts;
+            m_samples += frame->nb_samples;
             if (!encode(frame.get()))
                 return false;
         }
         return true;
+    }
+
+    // The track plays exactly the samples encoded, from where the first belongs, without the
+    // encoder's priming or the padding of its last frame.
+    void present()
+    {
+        if (!m_firstSample)
+            return;
+        const std::int64_t early = std::max<std::int64_t>(0, -*m_firstSample); // before the output's start
+        if (m_samples - early <= 0)
+            return;
+        m_ctx.muxer.present(m_outputStream, {1, m_rate}, std::max<std::int64_t>(0, *m_firstSample),
+                            m_encoder->context()->initial_padding + early, m_samples - early);
     }
 
     bool encode(const AVFrame *frame)
@@ -586,6 +606,8 @@ private:
     bool m_started = false;
     std::int64_t m_skip = 0;
     std::optional<std::int64_t> m_endPts; // output samples the time range holds
+    std::optional<std::int64_t> m_firstSample; // time of the first sample encoded, in samples
+    std::int64_t m_samples = 0;                // samples encoded
 };
 
 // ---- Settings to encoders ------------------------------------------------------------------------
@@ -603,6 +625,34 @@ encode::ContainerFormat containerFor(FileType type)
 AVRational usableTimeBase(AVRational tb)
 {
     return tb.num > 0 && tb.den > 0 ? tb : AVRational{1, 90000};
+}
+
+// Whether the source names a code point of its own; reserved values and GBR (which no YCbCr
+// picture has) do not count.
+bool named(AVColorPrimaries value)
+{
+    return value != AVCOL_PRI_UNSPECIFIED && value != AVCOL_PRI_RESERVED0 && value != AVCOL_PRI_RESERVED;
+}
+bool named(AVColorTransferCharacteristic value)
+{
+    return value != AVCOL_TRC_UNSPECIFIED && value != AVCOL_TRC_RESERVED0 && value != AVCOL_TRC_RESERVED;
+}
+bool named(AVColorSpace value)
+{
+    return value != AVCOL_SPC_UNSPECIFIED && value != AVCOL_SPC_RESERVED && value != AVCOL_SPC_RGB;
+}
+
+// One colour entry for the encoder: the source's own code point when the entry is the source's
+// (tags are coarser: smpte170m and bt709 share one transfer tag), else the tag's code point.
+template <class Code>
+Code keptOr(Code source, const QString &tag, std::optional<QString> (*tagOf)(Code), Code (*codeOf)(QStringView))
+{
+    if (named(source)) {
+        const std::optional<QString> own = tagOf(source);
+        if (!own || *own == tag)
+            return source;
+    }
+    return codeOf(tag);
 }
 
 encode::HevcEncoderConfig encoderConfig(const VideoSettings &settings, const ReaderOutputSettings &reader,
@@ -623,11 +673,16 @@ encode::HevcEncoderConfig encoderConfig(const VideoSettings &settings, const Rea
             config.main10 = *c->profileLevel == HevcProfileLevel::main10AutoLevel;
         config.speedOverQuality = c->prioritizeEncodingSpeedOverQuality.value_or(false);
     }
+    const media::ColourTags tags = track.format ? track.format->colour : media::ColourTags{};
     if (const auto &p = settings.colorProperties) {
-        config.colour = encode::VideoColour{ColorTag::avPrimaries(p->value(WriterColorKey::primaries)),
-                                            ColorTag::avTransfer(p->value(WriterColorKey::transferFunction)),
-                                            ColorTag::avMatrix(p->value(WriterColorKey::yCbCrMatrix))};
+        config.colour = encode::VideoColour{
+            keptOr(tags.primaries, p->value(WriterColorKey::primaries), ColorTag::primaries, ColorTag::avPrimaries),
+            keptOr(tags.transfer, p->value(WriterColorKey::transferFunction), ColorTag::transfer,
+                   ColorTag::avTransfer),
+            keptOr(tags.matrix, p->value(WriterColorKey::yCbCrMatrix), ColorTag::matrix, ColorTag::avMatrix)};
     }
+    // The pixels keep their levels, so the range stays the source's whatever the tags.
+    config.fullRange = tags.range == AVCOL_RANGE_JPEG;
     config.masteringDisplay = track.hdr.masteringDisplay;
     config.contentLight = track.hdr.contentLight;
     config.globalHeader = globalHeader;

@@ -122,7 +122,7 @@ struct AacSettings {
     quint32 formatID = AudioFormatCode::mpeg4AAC;
     double sampleRate = 48000;
     qint64 channels = 2;
-    std::optional<qint64> encoderBitRate = 192'000;
+    std::optional<qint64> encoderBitRate = 192'000; // at 48 kHz stereo; less for less sound
     bool operator==(const AacSettings &) const = default;
 };
 

@@ -128,7 +128,10 @@ Expected<SoundSetup, ConversionError> HEVCConverter::soundSetup(const std::optio
     SoundSetup setup;
     setup.passThrough = false;
     setup.decode = PcmDecodeSettings{AudioFormatCode::linearPCM, sampleRate, channels};
-    setup.aac = AacSettings{AudioFormatCode::mpeg4AAC, sampleRate, channels, 192'000};
+    // Two bits per sample and channel, as 192 kbit/s is for stereo at 48 kHz: a phone's 8 kHz
+    // mono speech gets 16 kbit/s, not a rate its sound cannot use.
+    const qint64 bitRate = std::min<qint64>(192'000, rounded(sampleRate * double(channels) * 2.0));
+    setup.aac = AacSettings{AudioFormatCode::mpeg4AAC, sampleRate, channels, bitRate};
     const ConversionError cannotKeep = ConversionError::cannotWrite(QStringLiteral("sound track can't be kept"));
     if (!answers.canApply(setup.aac)) {
         setup.aac.encoderBitRate.reset();

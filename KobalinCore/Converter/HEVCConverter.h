@@ -67,7 +67,8 @@ public:
         // The decode output and the AAC input can both be added.
         std::function<bool(const PcmDecodeSettings &, const AacSettings &)> canAdd;
     };
-    // Copy unchanged first, else re-encode to AAC (the bit rate dropped when refused).
+    // Copy unchanged first, else re-encode to AAC at the track's rate (at most 48 kHz) and at most
+    // two channels, with a bit rate to match (the bit rate dropped when refused).
     static Expected<SoundSetup, ConversionError> soundSetup(const std::optional<SoundFormatHint> &hint,
                                                             const SoundAnswers &answers);
 

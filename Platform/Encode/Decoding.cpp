@@ -14,18 +14,22 @@ namespace kbl::encode {
 
 namespace {
 
+// The full-range formats and their twins of the same layout.
+AVPixelFormat layoutOf(int format)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P: return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P: return AV_PIX_FMT_YUV411P;
+    default: return static_cast<AVPixelFormat>(format);
+    }
+}
+
 bool isFullRange(const AVFrame *frame)
 {
-    switch (frame->format) {
-    case AV_PIX_FMT_YUVJ420P:
-    case AV_PIX_FMT_YUVJ422P:
-    case AV_PIX_FMT_YUVJ444P:
-    case AV_PIX_FMT_YUVJ440P:
-    case AV_PIX_FMT_YUVJ411P:
-        return true;
-    default:
-        return frame->color_range == AVCOL_RANGE_JPEG;
-    }
+    return layoutOf(frame->format) != frame->format || frame->color_range == AVCOL_RANGE_JPEG;
 }
 
 } // namespace
@@ -55,8 +59,8 @@ av::CodecContextPtr openDecoder(const AVStream *stream, int *error)
     return ctx;
 }
 
-PictureScaler::PictureScaler(int width, int height, AVPixelFormat format)
-    : m_width(width), m_height(height), m_format(format)
+PictureScaler::PictureScaler(int width, int height, AVPixelFormat format, bool fullRange)
+    : m_width(width), m_height(height), m_format(format), m_fullRange(fullRange)
 {
 }
 
@@ -77,7 +81,7 @@ int PictureScaler::prepare(const Source &source)
     av_opt_set_int(sws, "dstw", m_width, 0);
     av_opt_set_int(sws, "dsth", m_height, 0);
     av_opt_set_int(sws, "dst_format", m_format, 0);
-    av_opt_set_int(sws, "dst_range", 0, 0);
+    av_opt_set_int(sws, "dst_range", m_fullRange ? 1 : 0, 0);
     av_opt_set_int(sws, "sws_flags", SWS_BICUBIC, 0);
     av_opt_set_int(sws, "threads", scalerThreads(), 0);
     if (const int rc = sws_init_context(sws, nullptr, nullptr); rc < 0) {
@@ -92,8 +96,11 @@ int PictureScaler::convert(const AVFrame *in, AVFrame *out)
 {
     const Source source{in->width, in->height, in->format, isFullRange(in)};
     int rc = 0;
-    if (source.width == m_width && source.height == m_height && source.format == m_format && !source.fullRange) {
-        rc = av_frame_ref(out, in);
+    if (source.width == m_width && source.height == m_height && layoutOf(source.format) == m_format
+        && source.fullRange == m_fullRange) {
+        if ((rc = av_frame_ref(out, in)) < 0)
+            return rc;
+        out->format = m_format;
     } else {
         if ((rc = prepare(source)) < 0)
             return rc;
@@ -111,7 +118,7 @@ int PictureScaler::convert(const AVFrame *in, AVFrame *out)
             return rc;
         }
     }
-    out->color_range = AVCOL_RANGE_MPEG;
+    out->color_range = m_fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     out->pict_type = AV_PICTURE_TYPE_NONE;
     out->key_frame = 0;
     return 0;

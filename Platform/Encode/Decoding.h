@@ -13,10 +13,10 @@ namespace kbl::encode {
 // decoded on several threads. Null with the AVERROR in *error when none opens.
 av::CodecContextPtr openDecoder(const AVStream *stream, int *error = nullptr);
 
-// Pictures at the output size and pixel format, in video range. Never turns the picture.
+// Pictures at the output size, pixel format and range (full or video). Never turns the picture.
 class PictureScaler {
 public:
-    PictureScaler(int width, int height, AVPixelFormat format);
+    PictureScaler(int width, int height, AVPixelFormat format, bool fullRange = false);
     ~PictureScaler();
     PictureScaler(const PictureScaler &) = delete;
     PictureScaler &operator=(const PictureScaler &) = delete;
@@ -38,6 +38,7 @@ private:
     const int m_width;
     const int m_height;
     const AVPixelFormat m_format;
+    const bool m_fullRange;
     Source m_source;
     av::SwsContextPtr m_sws;
 };

@@ -52,6 +52,15 @@ void attachHdr(AVFrame *frame, const HevcEncoderConfig &config)
     }
 }
 
+// libx265 refuses primaries above 12 (SMPTE EG 432); every transfer and matrix FFmpeg names fits.
+VideoColour x265Colour(VideoColour colour)
+{
+    // EBU Tech 3213 (22) has the red and blue of SMPTE 170M and a green 0.015 from its green.
+    if (colour.primaries == AVCOL_PRI_EBU3213)
+        colour.primaries = AVCOL_PRI_SMPTE170M;
+    return colour;
+}
+
 } // namespace
 
 const char *encoderName(HevcEncoderKind kind)
@@ -167,11 +176,12 @@ std::unique_ptr<HevcEncoder> HevcEncoder::open(HevcEncoderKind kind, const HevcE
     if (config.keyFrameInterval > 0)
         ctx->gop_size = config.keyFrameInterval;
     if (config.colour) {
-        ctx->color_primaries = config.colour->primaries;
-        ctx->color_trc = config.colour->transfer;
-        ctx->colorspace = config.colour->matrix;
+        const VideoColour colour = kind == HevcEncoderKind::X265 ? x265Colour(*config.colour) : *config.colour;
+        ctx->color_primaries = colour.primaries;
+        ctx->color_trc = colour.transfer;
+        ctx->colorspace = colour.matrix;
     }
-    ctx->color_range = AVCOL_RANGE_MPEG;
+    ctx->color_range = config.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     ctx->thread_count = 0; // as many as suit the machine; the default of 1 halves libx265's speed
     if (config.globalHeader)
         ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;

@@ -44,7 +44,8 @@ struct HevcEncoderConfig {
     int keyFrameInterval = 0;            // at most this many frames between key frames; 0 = default
     std::optional<bool> main10;          // profile Main 10 or Main; none = the encoder's choice
     bool speedOverQuality = false;
-    std::optional<VideoColour> colour;   // tagged in the stream, always video range
+    std::optional<VideoColour> colour;   // tagged in the stream
+    bool fullRange = false;              // pictures in full range, else video range
     std::optional<AVMasteringDisplayMetadata> masteringDisplay;
     std::optional<AVContentLightMetadata> contentLight;
     bool globalHeader = true;            // parameter sets in extradata, not in every key frame

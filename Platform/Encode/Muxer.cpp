@@ -154,6 +154,17 @@ int Muxer::write(AVPacket *packet, AVRational from)
     return av_interleaved_write_frame(m_context, packet);
 }
 
+void Muxer::present(int streamIndex, AVRational timeBase, std::int64_t start, std::int64_t mediaStart,
+                    std::int64_t duration)
+{
+    std::lock_guard lock(m_writeLock);
+    if (streamIndex < 0 || streamIndex >= streamCount())
+        return;
+    // The muxer writes one trak per stream, in stream order.
+    std::erase_if(m_presentations, [streamIndex](const Presentation &p) { return p.track == streamIndex; });
+    m_presentations.push_back({streamIndex, timeBase, start, mediaStart, duration});
+}
+
 int Muxer::finish()
 {
     std::lock_guard lock(m_writeLock);
@@ -164,6 +175,8 @@ int Muxer::finish()
     avio_flush(m_output->pb);
     if (rc >= 0 && m_output->pb->error < 0)
         rc = m_output->pb->error;
+    if (rc >= 0)
+        rc = writeEditLists(m_output->fd, m_presentations);
     // The new file may soon be all that is left of the video: make sure it is on the disk.
     if (rc >= 0 && ::fsync(m_output->fd) != 0)
         rc = AVERROR(errno);

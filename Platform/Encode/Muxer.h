@@ -3,6 +3,7 @@
 // The writing end of a conversion: a QuickTime-family muxer over a file it creates itself.
 // moov is written last (no faststart), so later passes may grow it in place.
 
+#include "Encode/EditList.h"
 #include "Media/FFmpeg.h"
 #include "WorkFolders/FileOperations.h"
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <sys/types.h>
 #include <utility>
+#include <vector>
 
 namespace kbl::encode {
 
@@ -49,7 +51,13 @@ public:
     // the interleaver, which takes its data. The packet is left blank.
     int write(AVPacket *packet, AVRational from);
 
-    // Trailer, then flushed to the disk and closed. Only once no writer is left.
+    // The sound of this stream presents exactly `duration` of its media from `mediaStart` on (after
+    // an encoder's priming), beginning at `start` on the movie's time line; all in `timeBase`.
+    // Written with the trailer.
+    void present(int streamIndex, AVRational timeBase, std::int64_t start, std::int64_t mediaStart,
+                 std::int64_t duration);
+
+    // Trailer and edit lists, then flushed to the disk and closed. Only once no writer is left.
     int finish();
     // Closes the file without a trailer; the caller removes it.
     void abandon();
@@ -66,7 +74,8 @@ private:
     std::optional<std::pair<dev_t, ino_t>> m_created; // the file start() made
     bool m_started = false;
     bool m_finished = false;
-    std::mutex m_writeLock; // serialises write(); the interleaver is not thread-safe
+    std::vector<Presentation> m_presentations;
+    std::mutex m_writeLock; // serialises write() and present(); the interleaver is not thread-safe
 };
 
 } // namespace kbl::encode

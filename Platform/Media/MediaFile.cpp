@@ -376,9 +376,61 @@ std::optional<Box> childBox(int fd, const Box &parent, std::uint32_t type)
 // What the mov reader does not give of a track, read from its boxes.
 struct TrackBoxes {
     std::optional<double> presentedSeconds; // tkhd: the length its edits present
+    std::optional<double> playedSeconds;    // the media its edits present, empty edits left out
     int sampleWidth = 0;                    // the first sample description's
     int sampleHeight = 0;
 };
+
+// How much of its media a track's edits present: each edit's length, but no more than the media
+// holds from where the edit starts (an encoder's padding past the end does not count); empty
+// edits (a later start) left out. Without edits, all of the media. Media times are decode times
+// here, which only tracks without reordering (sound) have.
+std::optional<double> playedSeconds(int fd, const Box &trak, std::uint64_t movieScale)
+{
+    const auto mdia = childBox(fd, trak, boxType("mdia"));
+    const auto mdhd = mdia ? childBox(fd, *mdia, boxType("mdhd")) : std::nullopt;
+    std::uint8_t bytes[32] = {};
+    if (!mdhd || mdhd->end - mdhd->body < 20 || ::pread(fd, bytes, 1, mdhd->body) != 1)
+        return std::nullopt;
+    // mdhd: version and flags, two dates (32 or 64 bits), the time scale, the duration.
+    const bool wideMedia = bytes[0] == 1;
+    const std::int64_t need = wideMedia ? 32 : 20;
+    if (mdhd->end - mdhd->body < need || ::pread(fd, bytes, static_cast<size_t>(need), mdhd->body) != need)
+        return std::nullopt;
+    const std::uint64_t mediaScale = bigEndian(bytes + (wideMedia ? 20 : 12), 4);
+    const std::uint64_t mediaLength = wideMedia ? bigEndian(bytes + 24, 8) : bigEndian(bytes + 16, 4);
+    if (mediaScale == 0 || mediaLength == 0 || mediaLength == (wideMedia ? ~std::uint64_t{0} : 0xFFFFFFFFu))
+        return std::nullopt;
+    const double media = static_cast<double>(mediaLength) / static_cast<double>(mediaScale);
+    const auto edts = childBox(fd, trak, boxType("edts"));
+    const auto elst = edts ? childBox(fd, *edts, boxType("elst")) : std::nullopt;
+    if (!elst)
+        return finiteOrZero(media);
+    // elst: version and flags, the entry count, then per entry the length (movie time scale),
+    // the media time (-1: empty) and the rate.
+    constexpr std::uint32_t maxEdits = 4096;
+    if (movieScale == 0 || elst->end - elst->body < 8 || ::pread(fd, bytes, 8, elst->body) != 8)
+        return std::nullopt;
+    const bool wide = bytes[0] == 1;
+    const std::int64_t entrySize = wide ? 20 : 12;
+    const auto count = static_cast<std::uint32_t>(bigEndian(bytes + 4, 4));
+    if (count > maxEdits || elst->end - elst->body - 8 < count * entrySize)
+        return std::nullopt;
+    double played = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (::pread(fd, bytes, static_cast<size_t>(entrySize), elst->body + 8 + i * entrySize) != entrySize)
+            return std::nullopt;
+        const std::uint64_t length = bigEndian(bytes, wide ? 8 : 4);
+        const std::uint64_t rawTime = bigEndian(bytes + (wide ? 8 : 4), wide ? 8 : 4);
+        const std::int64_t time = wide ? static_cast<std::int64_t>(rawTime)
+                                       : static_cast<std::int32_t>(static_cast<std::uint32_t>(rawTime));
+        if (time < 0)
+            continue;
+        const double from = static_cast<double>(time) / static_cast<double>(mediaScale);
+        played += std::min(static_cast<double>(length) / static_cast<double>(movieScale), std::max(0.0, media - from));
+    }
+    return finiteOrZero(played);
+}
 
 // Every track's boxes by track ID. The reader leaves the sample description's size 0 for codecs
 // whose decoder finds its own, and gives a track's length from its media, which for reordered
@@ -414,6 +466,7 @@ std::map<int, TrackBoxes> trackBoxes(int fd, std::int64_t fileSize)
         const bool unknown = duration == 0 || duration == (long64 ? ~std::uint64_t{0} : 0xFFFFFFFFu);
         if (timeScale > 0 && !unknown)
             track.presentedSeconds = finiteOrZero(static_cast<double>(duration) / static_cast<double>(timeScale));
+        track.playedSeconds = playedSeconds(fd, trak, timeScale);
         std::optional<Box> box = trak;
         for (const std::uint32_t type : {boxType("mdia"), boxType("minf"), boxType("stbl"), boxType("stsd")}) {
             if (!(box = childBox(fd, *box, type)))
@@ -667,7 +720,11 @@ void MediaFile::readTrackBoxes(int fd, std::int64_t fileSize)
         if (found == boxes.end())
             continue;
         const TrackBoxes &b = found->second;
-        if (b.presentedSeconds && *b.presentedSeconds > 0)
+        // Sound is as long as what it plays; a picture track's header holds the length of its
+        // pictures as shown.
+        if (t.type == TrackType::Sound && b.playedSeconds && *b.playedSeconds > 0)
+            t.timeRange.duration = *b.playedSeconds;
+        else if (b.presentedSeconds && *b.presentedSeconds > 0)
             t.timeRange.duration = *b.presentedSeconds;
         if (t.type == TrackType::Picture && t.format && t.format->width <= 0 && b.sampleWidth > 0) {
             t.format->width = b.sampleWidth;

@@ -85,7 +85,8 @@ struct VideoFormatDescription {
 
 struct TimeRange {
     double start = 0;    // seconds
-    double duration = 0; // seconds, as the track's edits present it; 0 when the track gives none
+    double duration = 0; // seconds, as the track's edits present it (sound: what it plays, without a
+                         // delayed start or padding); 0 when the track gives none
 };
 
 struct Track {

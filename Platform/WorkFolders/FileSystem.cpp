@@ -203,7 +203,7 @@ std::optional<FileError> createNew(const QString &path, const QByteArray &conten
 
 std::variant<Descriptor, FileError> openNew(const QString &path, uint mode)
 {
-    Descriptor file(::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_t(mode)));
+    Descriptor file(::open(native(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_t(mode)));
     if (!file.valid())
         return FileError::fromErrno(errno);
     return file;

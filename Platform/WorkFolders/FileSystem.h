@@ -65,8 +65,8 @@ std::optional<FileError> makeFolder(const QString &path, uint mode);
 // Makes a new file `path` (EEXIST when the name is taken) with `mode` and `contents`, flushed to
 // disk. A file that could not be written whole is removed.
 std::optional<FileError> createNew(const QString &path, const QByteArray &contents, uint mode);
-// Opens a new, empty file `path` for writing (EEXIST when the name is taken, by anything,
-// a link too) with `mode`.
+// Opens a new, empty file `path` for writing and reading back (EEXIST when the name is taken, by
+// anything, a link too) with `mode`.
 std::variant<Descriptor, FileError> openNew(const QString &path, uint mode);
 // Flushes a file and the folder entry that names it.
 void syncFile(const QString &path);

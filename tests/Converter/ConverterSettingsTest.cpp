@@ -375,7 +375,7 @@ void PrintTo(const SoundCase &c, std::ostream *os) { *os << c.name; }
 
 SoundFormatHint hint(double rate, quint32 channels) { return {SoundStreamDescription{rate, channels}}; }
 
-SoundSetup reencoded(double rate, qint64 channels, std::optional<qint64> bitRate = 192'000)
+SoundSetup reencoded(double rate, qint64 channels, std::optional<qint64> bitRate)
 {
     return {false, PcmDecodeSettings{0x6c70636d, rate, channels}, AacSettings{0x61616320, rate, channels, bitRate}};
 }
@@ -426,12 +426,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConverterSound,
     ::testing::Values(
         SoundCase{"copied", hint(44100, 2), true, anyAac, true, SoundSetup{}, 1, 0},
-        SoundCase{"six channels at 96 kHz", hint(96000, 6), false, anyAac, true, reencoded(48000, 2), 1, 1},
-        SoundCase{"mono at 22050 Hz", hint(22050, 1), false, anyAac, true, reencoded(22050, 1), 1, 1},
-        SoundCase{"no channels given", hint(44100, 0), false, anyAac, true, reencoded(44100, 1), 1, 1},
-        SoundCase{"no rate given", hint(0, 2), false, anyAac, true, reencoded(48000, 2), 1, 1},
-        SoundCase{"hint without description", SoundFormatHint{}, false, anyAac, true, reencoded(48000, 2), 1, 1},
-        SoundCase{"no hint: never copied", std::nullopt, true, anyAac, true, reencoded(48000, 2), 0, 1},
+        // The bit rate follows the sound there is: two bits per sample and channel, at most 192 kbit/s.
+        SoundCase{"six channels at 96 kHz", hint(96000, 6), false, anyAac, true, reencoded(48000, 2, 192'000), 1, 1},
+        SoundCase{"stereo at 44100 Hz", hint(44100, 2), false, anyAac, true, reencoded(44100, 2, 176'400), 1, 1},
+        SoundCase{"mono at 22050 Hz", hint(22050, 1), false, anyAac, true, reencoded(22050, 1, 44'100), 1, 1},
+        SoundCase{"phone speech: mono at 8000 Hz", hint(8000, 1), false, anyAac, true, reencoded(8000, 1, 16'000), 1,
+                  1},
+        SoundCase{"no channels given", hint(44100, 0), false, anyAac, true, reencoded(44100, 1, 88'200), 1, 1},
+        SoundCase{"no rate given", hint(0, 2), false, anyAac, true, reencoded(48000, 2, 192'000), 1, 1},
+        SoundCase{"hint without description", SoundFormatHint{}, false, anyAac, true,
+                  reencoded(48000, 2, 192'000), 1, 1},
+        SoundCase{"no hint: never copied", std::nullopt, true, anyAac, true, reencoded(48000, 2, 192'000), 0, 1},
         SoundCase{"bit rate refused", hint(48000, 2), false, aacWithoutBitRate, true,
                   reencoded(48000, 2, std::nullopt), 1, 2},
         SoundCase{"AAC refused", hint(48000, 2), false, noAac, true, std::nullopt, 1, 2},

@@ -295,19 +295,74 @@ TEST_F(ConverterTest, Hdr10StaticMetadataReachesContainerAndStream)
     EXPECT_FALSE(out->doviConfig);
 }
 
-TEST_F(ConverterTest, FullRangeSourceBecomesVideoRange)
+// Phone SDR colour as it comes, full range or not, in the container or only in the stream: the new
+// file describes its colours as the source does, in the stream and in its colr box (QuickTime's
+// nclc box has no room for the range), and its pixels keep their levels.
+TEST_F(ConverterTest, SdrColourIsKeptAsTheSourceDescribesIt)
 {
-    ClipSpec spec = ClipSpec::sdr709();
-    spec.colour.range = AVCOL_RANGE_JPEG;
-    spec.seconds = 0.3;
-    const ConversionJob j = job(source(QStringLiteral("full.mp4"), spec));
-    const ConversionResult result = convert(j);
-    ASSERT_TRUE(result.hasValue()) << describe(result);
-    const std::optional<StreamFacts> out = pictureOf(j.output);
-    ASSERT_TRUE(out);
-    EXPECT_EQ(out->range, AVCOL_RANGE_MPEG);
-    EXPECT_EQ(out->decodedRange, AVCOL_RANGE_MPEG);
-    EXPECT_EQ(out->primaries, AVCOL_PRI_BT709);
+    struct Case {
+        const char *name;
+        const char *sourceFile;
+        ClipSpec spec;
+        const char *outputExtension;
+        QString range, primaries, transfer, matrix; // as ffprobe names them
+        AVColorRange boxRange;
+        std::optional<AVColorPrimaries> primariesWritten = std::nullopt; // none: the source's
+    };
+    const ClipSpec vuiOnly = [] {
+        ClipSpec s = ClipSpec::fullRange601();
+        s.colourInContainer = false;
+        return s;
+    }();
+    ClipSpec ntsc = ClipSpec::sdr709();
+    ntsc.colour = {AVCOL_PRI_SMPTE170M, AVCOL_TRC_SMPTE170M, AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG};
+    ClipSpec ebu = ClipSpec::sdr709();
+    ebu.colour = {AVCOL_PRI_EBU3213, AVCOL_TRC_SMPTE170M, AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG};
+    const Case cases[] = {
+        {"full-range 601 h.264", "android.mp4", ClipSpec::fullRange601(), "mp4", "pc", "bt470bg", "smpte170m",
+         "bt470bg", AVCOL_RANGE_JPEG},
+        {"full-range 601 h.264 into mov", "android.mov", ClipSpec::fullRange601(), "mov", "pc", "bt470bg", "smpte170m",
+         "bt470bg", AVCOL_RANGE_UNSPECIFIED},
+        {"full-range 709 hevc", "phone.mp4", ClipSpec::fullRange709(), "mp4", "pc", "bt709", "bt709", "bt709",
+         AVCOL_RANGE_JPEG},
+        {"full-range 601 only in the stream", "vui.mp4", vuiOnly, "mp4", "pc", "bt470bg", "smpte170m", "bt470bg",
+         AVCOL_RANGE_JPEG},
+        {"video-range smpte170m", "ntsc.mp4", ntsc, "mp4", "tv", "smpte170m", "smpte170m", "smpte170m",
+         AVCOL_RANGE_MPEG},
+        {"ebu 3213 primaries, which libx265 lacks, as the nearest", "ebu.mp4", ebu, "mp4", "tv", "smpte170m",
+         "smpte170m", "bt470bg", AVCOL_RANGE_MPEG, AVCOL_PRI_SMPTE170M},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversionJob j = job(source(QString::fromLatin1(c.sourceFile), c.spec), QString::fromLatin1(c.outputExtension));
+        j.output = path(QStringLiteral("new-") + QString::fromLatin1(c.sourceFile));
+        const ConversionResult result = convert(j);
+        ASSERT_TRUE(result.hasValue()) << describe(result);
+
+        const kbl::testing::ProbedFile probed = kbl::testing::ffprobe(j.output);
+        ASSERT_EQ(probed.error, "");
+        EXPECT_EQ(probed.video("color_range"), c.range);
+        EXPECT_EQ(probed.video("color_primaries"), c.primaries);
+        EXPECT_EQ(probed.video("color_transfer"), c.transfer);
+        EXPECT_EQ(probed.video("color_space"), c.matrix);
+
+        const std::optional<StreamFacts> in = pictureOf(j.source);
+        const std::optional<StreamFacts> out = pictureOf(j.output);
+        ASSERT_TRUE(in && out);
+        EXPECT_EQ(out->primaries, c.primariesWritten.value_or(c.spec.colour.primaries)); // the colr box
+        EXPECT_EQ(out->transfer, c.spec.colour.transfer);
+        EXPECT_EQ(out->matrix, c.spec.colour.matrix);
+        EXPECT_EQ(out->range, c.boxRange);
+        EXPECT_EQ(out->decodedRange, c.spec.colour.range);
+        // Levels narrowed to video range would move the darkest and lightest by 10 steps and more.
+        EXPECT_NEAR(out->lumaLow, in->lumaLow, 3);
+        EXPECT_NEAR(out->lumaHigh, in->lumaHigh, 3);
+
+        const VerificationOutcome outcome = Verifier::evaluate(Verifier::expectationSync(j.source, j.facts, false),
+                                                               Verifier::measureSync(j.output));
+        EXPECT_EQ(outcome.as<VerificationOutcome::Failed>(), nullptr)
+            << outcome.as<VerificationOutcome::Failed>()->reason.toStdString();
+    }
 }
 
 TEST_F(ConverterTest, VariableFrameTimingSurvives)
@@ -402,7 +457,7 @@ TEST_F(ConverterTest, RealVideosKeepEveryPictureFact)
              s.colour = {AVCOL_PRI_BT470BG, AVCOL_TRC_SMPTE170M, AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG};
              s.colourInContainer = false;
          }),
-         "mp4", "160x90", "1:1", "yuv420p", "Main", "bt470bg", "bt709", "smpte170m", ""},
+         "mp4", "160x90", "1:1", "yuv420p", "Main", "bt470bg", "smpte170m", "bt470bg", ""},
         {"10-bit prores 422 hq", "master.mov", clip(VideoCodec::ProRes, 160, 90, [](ClipSpec &s) { s.bitDepth = 10; }),
          "mov", "160x90", "1:1", "yuv420p10le", "Main 10", "", "", "", ""},
         {"8-bit mpeg-4 part 2 whose depth field says 32", "deep.mov",
@@ -467,6 +522,64 @@ TEST_F(ConverterTest, SparseVariableRateVideoGetsAKeyFrameEveryTwoSecondsAndPass
 }
 
 // ---- Sound -------------------------------------------------------------------------------------
+
+// Older phones' 3GP and 3G2 files: H.263 with AMR-NB sound. The sound becomes AAC at its own 8 kHz,
+// mono, at a bit rate that suits it, and plays exactly what the source's plays: from where it
+// starts (also after the picture), as long, without the encoder's priming or padding.
+TEST_F(ConverterTest, OldPhoneSoundPlaysAsTheSourceDoes)
+{
+    ClipSpec late = ClipSpec::phone3gp();
+    late.sound[0].start = 0.3;
+    const struct {
+        const char *name;
+        const char *sourceFile;
+        ClipSpec spec;
+    } cases[] = {
+        {"3gp", "phone.3gp", ClipSpec::phone3gp()},
+        {"3g2 whose sound starts after the picture", "phone.3g2", late},
+    };
+    constexpr double aacFrame = 1024.0 / 8000; // seconds
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversionJob j = job(source(QString::fromLatin1(c.sourceFile), c.spec));
+        j.output = path(QStringLiteral("new-") + QString::fromLatin1(c.sourceFile) + QStringLiteral(".mp4"));
+        const ConversionResult result = convert(j);
+        ASSERT_TRUE(result.hasValue()) << describe(result);
+        EXPECT_FALSE(result->audioPassthrough);
+
+        const QJsonObject in = kbl::testing::ffprobe(j.source).first("audio");
+        const QJsonObject out = kbl::testing::ffprobe(j.output).first("audio");
+        ASSERT_EQ(in.value(u"codec_name").toString(), u"amr_nb");
+        ASSERT_EQ(out.value(u"codec_name").toString(), u"aac");
+        EXPECT_EQ(out.value(u"sample_rate").toString(), u"8000");
+        EXPECT_EQ(out.value(u"channels").toInt(), 1);
+        EXPECT_LE(out.value(u"bit_rate").toString().toInt(), 20'000);
+        const auto seconds = [](const QJsonObject &stream, const char *key) {
+            return stream.value(QLatin1String(key)).toString().toDouble();
+        };
+        EXPECT_NEAR(seconds(out, "start_time"), seconds(in, "start_time"), 1e-3);
+        // FFmpeg's reader gives a track that starts late the length of its media, where the encoder's
+        // padding still is: at most one frame more.
+        EXPECT_NEAR(seconds(out, "duration"), seconds(in, "duration"), aacFrame + 1e-6);
+
+        // What the edit lists present, to the millisecond of the movie's time scale.
+        const media::MediaFile source = media::MediaFile::open(j.source);
+        const media::MediaFile made = media::MediaFile::open(j.output);
+        ASSERT_TRUE(source && made);
+        const media::Track *heard = source.firstTrack(media::TrackType::Sound);
+        const media::Track *kept = made.firstTrack(media::TrackType::Sound);
+        ASSERT_TRUE(heard && kept);
+        EXPECT_NEAR(kept->timeRange.start, heard->timeRange.start, 1e-3);
+        EXPECT_NEAR(kept->timeRange.duration, heard->timeRange.duration, 1e-3);
+        ASSERT_TRUE(source.duration() && made.duration());
+        EXPECT_NEAR(*made.duration(), *source.duration(), 1e-3);
+
+        const VerificationOutcome outcome = Verifier::evaluate(Verifier::expectationSync(j.source, j.facts, false),
+                                                               Verifier::measureSync(j.output));
+        EXPECT_EQ(outcome.as<VerificationOutcome::Failed>(), nullptr)
+            << outcome.as<VerificationOutcome::Failed>()->reason.toStdString();
+    }
+}
 
 struct SoundCase {
     const char *name;

@@ -8,6 +8,7 @@
 
 extern "C" {
 #include <libavutil/mastering_display_metadata.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <QFile>
@@ -20,6 +21,8 @@ extern "C" {
 #include <cstring>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace kbl::testing {
@@ -54,6 +57,8 @@ struct StreamFacts {
     AVPixelFormat decodedFormat = AV_PIX_FMT_NONE;
     int decodedProfile = FF_PROFILE_UNKNOWN;
     AVColorRange decodedRange = AVCOL_RANGE_UNSPECIFIED;
+    int lumaLow = -1;  // 1st and 99th percentile of its luma, in 8-bit steps
+    int lumaHigh = -1;
     bool seiMastering = false;
     bool seiContentLight = false;
 };
@@ -96,6 +101,31 @@ std::optional<T> sideData(const AVStream *st, AVPacketSideDataType type)
     return value;
 }
 
+// The luma values below which 1 % and 99 % of the picture's samples lie, in 8-bit steps.
+inline std::pair<int, int> lumaPercentiles(const AVFrame *frame)
+{
+    const int depth = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format))->comp[0].depth;
+    std::array<std::int64_t, 256> histogram{};
+    for (int y = 0; y < frame->height; ++y) {
+        const std::uint8_t *row = frame->data[0] + y * frame->linesize[0];
+        for (int x = 0; x < frame->width; ++x) {
+            const int value = depth > 8 ? reinterpret_cast<const std::uint16_t *>(row)[x] >> (depth - 8) : row[x];
+            ++histogram[static_cast<std::size_t>(std::clamp(value, 0, 255))];
+        }
+    }
+    const std::int64_t total = std::int64_t(frame->width) * frame->height;
+    std::pair<int, int> found{-1, -1};
+    std::int64_t seen = 0;
+    for (int v = 0; v < 256; ++v) {
+        seen += histogram[static_cast<std::size_t>(v)];
+        if (found.first < 0 && seen * 100 >= total)
+            found.first = v;
+        if (found.second < 0 && seen * 100 >= total * 99)
+            found.second = v;
+    }
+    return found;
+}
+
 inline void decodeFirstPicture(AVStream *st, const std::vector<av::PacketPtr> &packets, StreamFacts &facts)
 {
     const AVCodec *decoder = avcodec_find_decoder(st->codecpar->codec_id);
@@ -110,6 +140,7 @@ inline void decodeFirstPicture(AVStream *st, const std::vector<av::PacketPtr> &p
             facts.decodedFormat = static_cast<AVPixelFormat>(frame->format);
             facts.decodedProfile = ctx->profile;
             facts.decodedRange = frame->color_range;
+            std::tie(facts.lumaLow, facts.lumaHigh) = lumaPercentiles(frame.get());
             facts.seiMastering = av_frame_get_side_data(frame.get(), AV_FRAME_DATA_MASTERING_DISPLAY_METADATA);
             facts.seiContentLight = av_frame_get_side_data(frame.get(), AV_FRAME_DATA_CONTENT_LIGHT_LEVEL);
             return;

@@ -73,6 +73,36 @@ TEST_F(MediaFileTest, TracksInFileOrder)
     EXPECT_EQ(media::rotationDegrees(video.preferredTransform), 90);
 }
 
+// A sound track is as long as the sound it plays: not the wait before a late start, not an
+// encoder's priming or padding that its edit list leaves out.
+TEST_F(MediaFileTest, SoundLastsAsLongAsItPlays)
+{
+    using fixtures::SoundCodec;
+    using fixtures::SoundTrack;
+    const struct {
+        const char *file;
+        SoundTrack track;
+        double start, duration;
+    } cases[] = {
+        {"aac.mp4", SoundTrack{.sampleRate = 8000, .channels = 1}, 0.0, 2.0},
+        {"late-pcm.mov", SoundTrack{.codec = SoundCodec::Pcm, .channels = 1, .start = 0.5}, 0.5, 1.5},
+        {"late-amr.3gp", SoundTrack{.codec = SoundCodec::AmrNb, .sampleRate = 8000, .channels = 1, .start = 0.5}, 0.5,
+         1.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        ClipSpec spec = ClipSpec::phone3gp();
+        spec.codec = fixtures::VideoCodec::Mpeg4Part2;
+        spec.sound = {c.track};
+        const media::MediaFile file = media::MediaFile::open(clip(QString::fromLatin1(c.file), spec));
+        ASSERT_TRUE(file.isOpen());
+        const media::Track *sound = file.firstTrack(media::TrackType::Sound);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_NEAR(sound->timeRange.start, c.start, 1e-3);
+        EXPECT_NEAR(sound->timeRange.duration, c.duration, 1e-3);
+    }
+}
+
 TEST_F(MediaFileTest, MasteringDisplayFromContainerAndFromConfigurationSei)
 {
     const fixtures::MasteringDisplay md;

@@ -211,6 +211,9 @@ TEST(Verifier, FindsWhatIsMissingFromRealFiles)
     streamed.fastStart = true;
     ClipSpec untagged = whole;
     untagged.bitDepth = 10;
+    // A track as long as the source's, but the sound in it begins a second late.
+    ClipSpec lateSound = whole;
+    lateSound.sound = {SoundTrack{.start = 1.0}};
     const struct {
         const char *name;
         ClipSpec spec;
@@ -221,6 +224,8 @@ TEST(Verifier, FindsWhatIsMissingFromRealFiles)
         {"pixel aspect changed", squeezed, 1.0, VerificationOutcome::failed(QStringLiteral("it came out a different shape"))},
         {"movie box first, cut to 95 %", streamed, 0.95, VerificationOutcome::failed(QStringLiteral("the new file wouldn't open"))},
         {"hlg tags lost", untagged, 1.0, VerificationOutcome::failed(QStringLiteral("its colours came out different"))},
+        {"sound a second short after a silent start", lateSound, 1.0,
+         VerificationOutcome::failed(QStringLiteral("its sound came out a different length"))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
