@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
+#include <QResizeEvent>
 #include <QPointer>
 #include <QSGRectangleNode>
 #include <limits>
@@ -107,12 +108,13 @@ void WindowHost::setContentSize(QSizeF points)
     // The menu bar and the like keep their room above the content.
     const QSize around(int(std::lround(root->width() - area->width())),
                        int(std::lround(root->height() - area->height())));
+    const QSize old = window->size();
     window->resize(content + around);
-    // The windowing system confirms the new size later; the items take it now, so that a
-    // snapshot in the same poll already shows it.
-    root->setSize(window->size());
-    if (area != root)
-        area->setSize(content);
+    // The windowing system confirms the new size later. The window lays itself out now, menu bar
+    // and all (an application window does that in its resize event), so that a snapshot in the same
+    // poll already shows it and nothing in the window changes when the confirmation comes.
+    QResizeEvent resized(window->size(), old);
+    QCoreApplication::sendEvent(window, &resized);
 }
 
 void WindowHost::snap(const QString &path)

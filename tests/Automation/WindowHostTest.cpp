@@ -136,6 +136,8 @@ TEST(WindowHost, AnApplicationWindowsContentIsTheAreaBelowItsMenuBar)
 
     w.host.setContentSize(QSizeF(300, 150));
     EXPECT_EQ(main->size(), QSize(300, 170));
+    // Before the windowing system confirms the size: the menu bar already spans the new width.
+    w.host.snap(w.file("at-once.png"));
     const auto children = WindowHost::contentArea(main)->childItems();
     w.host.snap3x(w.file("content.png"));
     const QImage content = awaitImage(w.file("content.png"));
@@ -149,6 +151,7 @@ TEST(WindowHost, AnApplicationWindowsContentIsTheAreaBelowItsMenuBar)
     ASSERT_EQ(window.size(), QSize(300, 170));
     EXPECT_EQ(window.pixelColor(290, 5), QColor(Qt::red));
     EXPECT_EQ(window.pixelColor(290, 160), QColor(Qt::green));
+    EXPECT_TRUE(QImage(w.file("at-once.png")) == window) << "the window changed when its new size was confirmed";
 }
 
 TEST(WindowHost, SnapCapturesAShownSheetWhileSnap3xKeepsToTheWindowContent)
