@@ -71,9 +71,6 @@ int main(int argc, char **argv)
     DesktopApp shell(&setup);
     QObject::connect(&instance, &SingleInstance::showRequested, &shell, &DesktopApp::showWindow);
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &shell, &DesktopApp::quit);
-    // Before the window is made, so that it is made on the screen it shows first (a restored
-    // batch's, or the scan's).
-    setup.requestFirstLaunch();
     if (!shell.load())
         return 1;
     // The automation channel, when -KBLControl names its control file.
@@ -87,5 +84,6 @@ int main(int argc, char **argv)
         .quit = [&shell] { shell.quit(); },
     });
     kbl::automation::DebugControl::shared().start(raw, &automation);
+    setup.requestFirstLaunch();
     return app.exec();
 }
