@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int runs = 7;
+constexpr double aim = 2.5;
 
 qint64 monotonicNs()
 {
@@ -95,9 +96,10 @@ int main(int argc, char **argv)
         peerMB.push_back(b.peakMB);
     }
     const double o = median(oursSeconds), p = median(peerSeconds);
+    const double ratio = p > 0 ? o / p : 0;
     std::printf("{\"bench\": \"startup\", \"case\": \"first frame, demonstration library\", \"ours_s\": %.4f, "
                 "\"peer_s\": %.4f, \"ratio\": %.3f, \"ours_rss_mb\": %.1f, \"peer_rss_mb\": %.1f, \"runs\": %d, "
-                "\"aim\": \"ratio <= 3\"}\n",
-                o, p, p > 0 ? o / p : 0, median(oursMB), median(peerMB), runs);
+                "\"aim\": \"ratio <= %.1f\", \"met\": %s}\n",
+                o, p, ratio, median(oursMB), median(peerMB), runs, aim, ratio <= aim ? "true" : "false");
     return 0;
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Kobalin.UI
 
 // The window: the root view of the desktop layout (or the phone layout with -KBLPhone) under the
@@ -116,56 +115,74 @@ ApplicationWindow {
         }
     }
 
-    // The photo store's own questions, asked through the window one at a time.
-    StoreQuestion {
+    // The photo store's own questions, asked through the window one at a time, and the place to
+    // change the photo access later (the same question, answered into the setting). Each is made
+    // when it is first asked.
+    Loader {
         id: storeQuestion
-        objectName: "storeQuestion"
-        onAnswered: yes => {
-            if (storeQuestion.kind === StoreQuestion.Deletion)
-                window.setup.answerPhotosDeletion(yes)
-            else
-                window.setup.answerPhotosPrompt(yes)
+        active: false
+        sourceComponent: Item {
+            readonly property alias question: question
+            StoreQuestion {
+                id: question
+                objectName: "storeQuestion"
+                onAnswered: yes => {
+                    if (question.kind === StoreQuestion.Deletion)
+                        window.setup.answerPhotosDeletion(yes)
+                    else
+                        window.setup.answerPhotosPrompt(yes)
+                }
+            }
+        }
+        function ask(kind, count) {
+            active = true
+            item.question.kind = kind
+            item.question.count = count
+            item.question.open()
         }
     }
-    // The place to change the photo access later: the same question, answered into the setting.
-    StoreQuestion {
+    Loader {
         id: accessSetting
-        objectName: "accessSetting"
-        onAnswered: yes => window.setup.setPhotosAllowed(yes)
+        active: false
+        sourceComponent: Item {
+            readonly property alias question: question
+            StoreQuestion {
+                id: question
+                objectName: "accessSetting"
+                onAnswered: yes => window.setup.setPhotosAllowed(yes)
+            }
+        }
     }
     Connections {
         target: window.setup
         function onPhotosPromptRequested() {
-            storeQuestion.kind = StoreQuestion.Access
-            storeQuestion.open()
+            storeQuestion.ask(StoreQuestion.Access, 1)
         }
         function onPhotosDeletionRequested(count) {
-            storeQuestion.kind = StoreQuestion.Deletion
-            storeQuestion.count = count
-            storeQuestion.open()
+            storeQuestion.ask(StoreQuestion.Deletion, count)
         }
         function onPhotosQuestionWithdrawn() {
-            storeQuestion.withdraw()
+            if (storeQuestion.item)
+                storeQuestion.item.question.withdraw()
         }
         function onPhotosSettingsRequested() {
-            accessSetting.open()
+            accessSetting.active = true
+            accessSetting.item.question.open()
         }
     }
 
-    // The folder chooser of the toolkit, when the desktop has none to offer. It picks one folder
-    // at a time (Qt 6.4's FolderDialog has no multiple selection); the next one is another Add.
-    FolderDialog {
+    // The folder chooser of the toolkit, when the desktop has none to offer; made when first needed.
+    Loader {
         id: folderDialog
-        objectName: "folderDialog"
-        onAccepted: window.setup.addChosenFolders([selectedFolder])
+        active: false
+        source: "FolderDialogItem.qml"
+        onLoaded: item.chosen.connect(folder => window.setup.addChosenFolders([folder]))
     }
     Connections {
         target: window.setup
         function onFolderDialogRequested(title, acceptLabel, start) {
-            folderDialog.title = title
-            folderDialog.acceptLabel = acceptLabel
-            folderDialog.currentFolder = start
-            folderDialog.open()
+            folderDialog.active = true
+            folderDialog.item.open(title, acceptLabel, start)
         }
     }
 }

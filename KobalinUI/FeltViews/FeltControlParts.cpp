@@ -137,7 +137,7 @@ void FeltTrackItem::setTextures(const FeltTextures &textures)
 
 void FeltTrackItem::paint(QPainter &painter)
 {
-    paintFeltTrack(painter, QRectF(0, 0, width(), height()), m_color, m_stitchColor, theme().appearance(), *m_textures);
+    paintFeltTrack(painter, QRectF(0, 0, width(), height()), m_color, m_stitchColor, theme().appearance(), FeltTextures::orStandard(m_textures));
 }
 
 StitchedFeltItem::StitchedFeltItem(QQuickItem *parent) : PaintedItem(parent)
@@ -182,7 +182,7 @@ void StitchedFeltItem::paint(QPainter &painter)
 {
     const QRectF frame(0, 0, width(), height());
     paintFeltSurface(painter, frame, Paint::smoothRoundedRect(frame, m_radius), m_color, {m_flat, m_pressed, isDark()},
-                     *m_textures);
+                     FeltTextures::orStandard(m_textures));
     paintStitchOutline(painter, size(), m_stitch, theme().appearance());
 }
 

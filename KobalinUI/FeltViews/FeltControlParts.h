@@ -110,7 +110,7 @@ signals:
 private:
     QColor m_color = Qt::white;
     QColor m_stitchColor = Qt::black;
-    const FeltTextures *m_textures = &FeltTextures::standard();
+    const FeltTextures *m_textures = nullptr; // none: the standard ones, loaded when first drawn
     FeltTextures m_ownTextures;
 };
 
@@ -165,7 +165,7 @@ private:
     bool m_flat = false;
     bool m_pressed = false;
     StitchOutlineSpec m_stitch{0, 5, Qt::black, 2, 1};
-    const FeltTextures *m_textures = &FeltTextures::standard();
+    const FeltTextures *m_textures = nullptr; // none: the standard ones, loaded when first drawn
     FeltTextures m_ownTextures;
 };
 

@@ -245,7 +245,7 @@ void FeltSurfaceItem::paint(QPainter &painter)
 Paint::Picture FeltSurfaceItem::picture(qreal scale)
 {
     const QRectF frame(0, 0, width(), height());
-    return feltPicture(frame, m_shape.in(frame), m_color, {m_flat, m_pressed, isDark()}, scale, *m_textures);
+    return feltPicture(frame, m_shape.in(frame), m_color, {m_flat, m_pressed, isDark()}, scale, FeltTextures::orStandard(m_textures));
 }
 
 } // namespace kbl

@@ -130,7 +130,7 @@ private:
     QString m_pathData;
     bool m_flat = false;
     bool m_pressed = false;
-    const FeltTextures *m_textures = &FeltTextures::standard();
+    const FeltTextures *m_textures = nullptr; // none: the standard ones, loaded when first drawn
     FeltTextures m_ownTextures;
 };
 

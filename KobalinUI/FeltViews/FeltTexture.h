@@ -24,8 +24,10 @@ struct FeltTextures {
     QImage fibre;
     QImage cloud;
 
-    // The bundle's textures, loaded once per process.
+    // The bundle's textures, loaded once per process, when first asked for.
     static const FeltTextures &standard();
+    // The textures given, else the standard ones.
+    static const FeltTextures &orStandard(const FeltTextures *given) { return given ? *given : standard(); }
 };
 
 // The grain at 0.9 (dark 0.45) and the fibre at 0.55 (dark 0.12) over frame, or only inside the

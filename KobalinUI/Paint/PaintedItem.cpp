@@ -29,8 +29,28 @@ public:
         m_owner->paint(*painter);
     }
 
+protected:
+    // A hidden canvas keeps its paint for when it shows.
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override
+    {
+        if (!isVisible()) {
+            m_paintWhenShown = true;
+            return old;
+        }
+        m_paintWhenShown = false;
+        return QQuickPaintedItem::updatePaintNode(old, data);
+    }
+
+    void itemChange(ItemChange change, const ItemChangeData &value) override
+    {
+        QQuickPaintedItem::itemChange(change, value);
+        if (change == ItemVisibleHasChanged && value.boolValue && m_paintWhenShown)
+            update();
+    }
+
 private:
     PaintedItem *m_owner;
+    bool m_paintWhenShown = false;
 };
 
 PaintedItem::PaintedItem(QQuickItem *parent, Drawing drawing) : QQuickItem(parent)
@@ -121,6 +141,8 @@ void PaintedItem::itemChange(ItemChange change, const ItemChangeData &value)
     QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
         placeCanvas(); // the texture bound depends on the window's pixel ratio
+    if (change == ItemVisibleHasChanged && value.boolValue && m_pictureWhenShown)
+        update();
 }
 
 void PaintedItem::placeCanvas()
@@ -154,6 +176,12 @@ QSGNode *PaintedItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         delete old;
         return nullptr;
     }
+    // A hidden item's picture is made when it shows.
+    if (!isVisible()) {
+        m_pictureWhenShown = true;
+        return old;
+    }
+    m_pictureWhenShown = false;
     return Paint::updatePictureNode(old, window(), picture(window()->effectiveDevicePixelRatio()), smooth(),
                                     Paint::pictureNodeKind(window()));
 }

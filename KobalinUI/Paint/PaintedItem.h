@@ -20,6 +20,8 @@
 // theme: the look the item draws in. Unless QML or C++ sets it, an item made by QML follows the
 // theme environment (Theme.current); one made in C++ draws minimal and light.
 //
+// A hidden item draws nothing until it shows: the drawing asked for meanwhile is made then.
+//
 // Hidden from accessibility, and lets clicks and touches through (it accepts no input).
 
 #include "Paint/Pictures.h"
@@ -96,6 +98,7 @@ private:
 
     Canvas *m_canvas = nullptr; // Drawing::Painted only
     bool m_drawable = false;
+    bool m_pictureWhenShown = false; // asked to draw while hidden
     AppTheme m_theme;
     bool m_themeSet = false;
     QMarginsF m_overflow;

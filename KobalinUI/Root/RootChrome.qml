@@ -22,10 +22,13 @@ Item {
     // The phone's sheets span its width, as its flap sheet does.
     readonly property bool fillsWidth: sheetWidth === Infinity
 
-    // ---- The flap sheet, always in place; it shows and hides itself from AppModel.showSheet.
+    // ---- The flap sheet, in place once made; it shows and hides itself from AppModel.showSheet.
+    // It is made in the background after the window's first frame, or at once when it is asked for.
     ScreenLoader {
         id: flap
         anchors.fill: parent
+        active: false
+        asynchronous: !AppModel.showSheet
         type: "FlapSheet"
         values: ({ maxWidth: root.sheetWidth, content: beforeStarting,
                    title: SheetRules.convertTitle(AppModel.sheetItems.length) })
@@ -34,7 +37,8 @@ Item {
         target: flap.item
         property: "isPresented"
         value: AppModel.showSheet
-        when: flap.item !== null
+        // Once the sheet has its content: one made when it is asked for shows with it.
+        when: flap.item !== null && flap.item.content !== null
     }
     Connections {
         target: flap.item
@@ -43,6 +47,17 @@ Item {
             if (flap.item.isPresented !== AppModel.showSheet)
                 AppModel.showSheet = flap.item.isPresented
         }
+    }
+    Binding {
+        target: flap
+        property: "active"
+        value: true
+        when: AppModel.showSheet
+        restoreMode: Binding.RestoreNone
+    }
+    Connections {
+        target: flap.active ? null : root.Window.window
+        function onFrameSwapped() { Qt.callLater(() => flap.active = true) }
     }
     Component {
         id: beforeStarting

@@ -2,7 +2,8 @@ import QtQuick
 import Kobalin.UI
 
 // One screen or part of the root, by type name; empty until the module has that type. `values`
-// are handed to the properties the item has, when it loads and again whenever they change.
+// are handed to the properties the item has, when it loads and again whenever they change. The
+// type itself is only loaded while the loader is active.
 Loader {
     id: root
 
@@ -17,7 +18,7 @@ Loader {
                 item[name] = values[name]
     }
 
-    sourceComponent: Slots.component(type)
+    sourceComponent: active ? Slots.component(type) : null
     onLoaded: handOver()
     onValuesChanged: handOver()
 }

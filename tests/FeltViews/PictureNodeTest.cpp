@@ -198,3 +198,55 @@ TEST(FeltSurface, WindowShowsThePaintedPicture)
         for (int x = 0; x < empty.width(); x += 5)
             ASSERT_EQ(empty.pixel(x, y), qRgb(255, 255, 255)) << "a piece of no size shows nothing";
 }
+
+namespace {
+
+// A drawn item that counts how often it is drawn: a disc, as a picture or painted on its canvas.
+class CountedItem final : public PaintedItem {
+public:
+    explicit CountedItem(Drawing drawing) : PaintedItem(nullptr, drawing) {}
+    void paint(QPainter &painter) override
+    {
+        ++drawn;
+        Paint::drawPicture(painter, disc(QColor(0x9DB59A)));
+    }
+    int drawn = 0;
+
+protected:
+    Paint::Picture picture(qreal) override
+    {
+        ++drawn;
+        return disc(QColor(0x9DB59A));
+    }
+};
+
+} // namespace
+
+// A hidden item draws nothing, also when it changes; it draws once it shows, hidden itself or
+// under a hidden parent.
+TEST(PaintedItem, DrawsWhenItShows)
+{
+    for (const auto drawing : {PaintedItem::Drawing::Picture, PaintedItem::Drawing::Painted}) {
+        for (const bool hideParent : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (drawing == PaintedItem::Drawing::Picture ? "picture" : "painted")
+                                            << (hideParent ? ", parent hidden" : ", item hidden"));
+            ShownWindow window(120, 90);
+            QQuickItem parent(window.window.contentItem());
+            CountedItem item(drawing);
+            item.setParentItem(&parent);
+            item.setPosition({30, 20});
+            item.setSize({40, 30});
+            QQuickItem &hidden = hideParent ? parent : static_cast<QQuickItem &>(item);
+            hidden.setVisible(false);
+            const QPoint centre(52, 35);
+            EXPECT_EQ(window.grab().pixel(centre), qRgb(255, 255, 255));
+            item.setSize({44, 30}); // a change while hidden
+            EXPECT_EQ(window.grab().pixel(centre), qRgb(255, 255, 255));
+            EXPECT_EQ(item.drawn, 0);
+
+            hidden.setVisible(true);
+            EXPECT_EQ(window.grab().pixel(centre), QColor(0x9DB59A).rgb()) << "the disc is there";
+            EXPECT_GE(item.drawn, 1);
+        }
+    }
+}

@@ -1,12 +1,18 @@
 // The window's menus over a real composition root: each item that has a shortcut shows it as the
-// desktop writes it, and the key does what the item does.
+// desktop writes it, and the key does what the item does; the questions the window asks in its
+// own dialogs are made when first asked.
 
 #include "App/DesktopApp.h"
 #include "ShellRig.h"
 #include "Theme/Fonts.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
 
 using namespace kbl;
 using namespace kbl::testing;
@@ -36,17 +42,28 @@ QList<QQuickItem *> menuItems(QObject *menu)
     return items;
 }
 
+// The window over a composition root on the demonstration library, shown.
+class ShellWindowMenus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rig.make({QStringLiteral("-KBLDemo")});
+        Fonts::registerFonts();
+        app = std::make_unique<shell::DesktopApp>(rig.setup.get());
+        ASSERT_TRUE(app->load());
+        window = app->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    ShellRig rig;
+    std::unique_ptr<shell::DesktopApp> app;
+    QQuickWindow *window = nullptr;
+};
+
 } // namespace
 
-TEST(ShellWindowMenus, ItemsShowTheirShortcuts)
+TEST_F(ShellWindowMenus, ItemsShowTheirShortcuts)
 {
-    ShellRig rig;
-    rig.make({QStringLiteral("-KBLDemo")});
-    Fonts::registerFonts();
-    shell::DesktopApp app(rig.setup.get());
-    ASSERT_TRUE(app.load());
-    QQuickWindow *window = app.window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
     struct Row {
         QString title;
@@ -98,4 +115,42 @@ TEST(ShellWindowMenus, ItemsShowTheirShortcuts)
     EXPECT_TRUE(rig.model().showSettings());
     QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(rig.chooser.asked.size(), 1);
+}
+
+// The window's questions and its own folder chooser are made when they are first asked for, and
+// then show what was asked.
+TEST_F(ShellWindowMenus, QuestionsAreMadeWhenFirstAsked)
+{
+
+    struct Case {
+        QString name;
+        std::function<void()> ask;
+        QString title;
+    };
+    shell::DesktopSetup *setup = rig.setup.get();
+    const QList<Case> cases{
+        {QStringLiteral("storeQuestion"), [=] { Q_EMIT setup->photosDeletionRequested(3); },
+         QStringLiteral("Allow Kobalin to delete 3 videos?")},
+        {QStringLiteral("accessSetting"), [=] { Q_EMIT setup->photosSettingsRequested(); },
+         QStringLiteral("Allow Kobalin to see your photo library?")},
+        {QStringLiteral("folderDialog"),
+         [=] { Q_EMIT setup->folderDialogRequested(QStringLiteral("Choose"), QStringLiteral("Add"), QUrl::fromLocalFile(QDir::homePath())); },
+         QStringLiteral("Choose")},
+    };
+    for (const Case &c : cases)
+        EXPECT_FALSE(window->findChild<QObject *>(c.name)) << c.name.toStdString() << " is made before it is asked for";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        c.ask();
+        QObject *asked = window->findChild<QObject *>(c.name);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(asked->property("title").toString(), c.title);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return asked->property("visible").toBool(); }));
+        QMetaObject::invokeMethod(asked, "close");
+    }
+    // Asked again, the store's question is the same one, now about access.
+    QObject *question = window->findChild<QObject *>(QStringLiteral("storeQuestion"));
+    Q_EMIT setup->photosPromptRequested();
+    EXPECT_EQ(window->findChild<QObject *>(QStringLiteral("storeQuestion")), question);
+    EXPECT_EQ(question->property("title").toString(), QStringLiteral("Allow Kobalin to see your photo library?"));
 }

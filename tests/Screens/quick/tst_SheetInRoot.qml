@@ -45,8 +45,9 @@ Item {
         // choices for the sheet's videos, and is as wide as the layout allows.
         function test_layouts(data) {
             const root = createTemporaryObject(data.component, stage)
+            // Made after the first frame.
+            tryVerify(() => findChild(root, "flapSheet") !== null, 3000)
             const flap = findChild(root, "flapSheet")
-            verify(flap)
             verify(!flap.visible)
             const keys = AppModel.visibleItems.slice(0, 2).map(v => v.key)
             AppModel.openSheetKeys(keys)
