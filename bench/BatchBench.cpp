@@ -2,7 +2,9 @@
 // a folder of generated clips of mixed sizes, beside a shell loop of the ffmpeg command with the
 // same encoder, preset, bit rate, key-frame interval and output size for each clip. The clips
 // that are already small go through both sides too: ours converts, checks and keeps them.
-// Prints one JSON line with medians of alternating runs.
+// Prints one JSON line with medians of alternating runs, each with its range over the runs (a
+// ratio's range is that of the runs' own ratios); the aim is at most 1.05 times the loop in wall
+// time and in processor time.
 //
 //   kbl-bench-batch [--runs R]
 //   kbl-bench-batch --ours FOLDER STATE CACHE   (internal: one batch in a fresh process)
@@ -24,7 +26,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 using namespace kbl;
 using namespace kbl::bench;
@@ -57,6 +61,7 @@ const Clip clips[] = {
 };
 constexpr int clipCount = int(std::size(clips));
 constexpr int defaultRuns = 3;
+constexpr double aim = 1.05;
 
 ConversionSettings batchSettings()
 {
@@ -201,6 +206,22 @@ Measured measurePeer(const QString &script, const QString &outputs, const QStrin
     return measureProcess({"sh", QFile::encodeName(script).toStdString()}, sink, QStringLiteral("the ffmpeg loop"));
 }
 
+// "[low,high]" of the values, to `digits` after the point.
+std::string range(const std::vector<double> &values, int digits)
+{
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return "[" + fixed(*low, digits).toStdString() + "," + fixed(*high, digits).toStdString() + "]";
+}
+
+// Each run's ours ÷ peer.
+std::vector<double> ratios(const std::vector<double> &ours, const std::vector<double> &peer)
+{
+    std::vector<double> out;
+    for (std::size_t i = 0; i < ours.size() && i < peer.size(); ++i)
+        out.push_back(ours[i] / peer[i]);
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -254,18 +275,25 @@ int main(int argc, char **argv)
         }
     }
 
-    const double o = median(oursSeconds);
-    const double p = median(peerSeconds);
-    std::printf("{\"bench\":\"batch\",\"case\":\"%d clips, 4K to small, %s MB\",\"ours_s\":%s,\"peer_s\":%s,"
-                "\"ratio\":%s,\"ours_cpu_s\":%s,\"peer_cpu_s\":%s,\"ours_rss_mb\":%s,\"peer_rss_mb\":%s,"
-                "\"ours_scan_s\":%s,\"done\":%lld,\"kept_compact\":%lld,\"runs\":%d,\"preset\":\"%s\","
-                "\"target_met\":%s}\n",
-                clipCount, qPrintable(fixed(double(sourceBytes) / 1e6, 1)), qPrintable(fixed(o, 3)),
-                qPrintable(fixed(p, 3)), qPrintable(fixed(o / p, 4)), qPrintable(fixed(median(oursCpu), 1)),
-                qPrintable(fixed(median(peerCpu), 1)), qPrintable(fixed(median(oursRss), 1)),
-                qPrintable(fixed(median(peerRss), 1)), qPrintable(fixed(median(scanSeconds), 3)),
+    const double wall = median(oursSeconds) / median(peerSeconds);
+    const double cpu = median(oursCpu) / median(peerCpu);
+    const double rss = median(oursRss) / median(peerRss);
+    std::printf("{\"bench\":\"batch\",\"case\":\"%d clips, 4K to small, %s MB\",\"ours_s\":%s,\"ours_s_range\":%s,"
+                "\"peer_s\":%s,\"peer_s_range\":%s,\"ratio\":%s,\"ratio_range\":%s,\"ours_cpu_s\":%s,"
+                "\"ours_cpu_s_range\":%s,\"peer_cpu_s\":%s,\"peer_cpu_s_range\":%s,\"cpu_ratio\":%s,"
+                "\"cpu_ratio_range\":%s,\"ours_rss_mb\":%s,\"peer_rss_mb\":%s,\"rss_ratio\":%s,"
+                "\"rss_ratio_range\":%s,\"ours_scan_s\":%s,\"done\":%lld,\"kept_compact\":%lld,\"runs\":%d,"
+                "\"preset\":\"%s\",\"aim\":\"ratio and cpu_ratio <= %s\",\"target_met\":%s}\n",
+                clipCount, qPrintable(fixed(double(sourceBytes) / 1e6, 1)), qPrintable(fixed(median(oursSeconds), 3)),
+                range(oursSeconds, 3).c_str(), qPrintable(fixed(median(peerSeconds), 3)), range(peerSeconds, 3).c_str(),
+                qPrintable(fixed(wall, 4)), range(ratios(oursSeconds, peerSeconds), 4).c_str(),
+                qPrintable(fixed(median(oursCpu), 1)), range(oursCpu, 1).c_str(), qPrintable(fixed(median(peerCpu), 1)),
+                range(peerCpu, 1).c_str(), qPrintable(fixed(cpu, 4)), range(ratios(oursCpu, peerCpu), 4).c_str(),
+                qPrintable(fixed(median(oursRss), 1)), qPrintable(fixed(median(peerRss), 1)), qPrintable(fixed(rss, 4)),
+                range(ratios(oursRss, peerRss), 4).c_str(), qPrintable(fixed(median(scanSeconds), 3)),
                 static_cast<long long>(last.value(u"done").toInteger()),
                 static_cast<long long>(last.value(u"compact").toInteger()), runs,
-                x265Preset() ? x265Preset() : "default (medium)", o / p <= 1.05 ? "true" : "false");
+                x265Preset() ? x265Preset() : "default (medium)", qPrintable(fixed(aim, 2)),
+                wall <= aim && cpu <= aim ? "true" : "false");
     return 0;
 }

@@ -192,6 +192,8 @@ FrameGrabber::Decoded FrameGrabber::decodeFrom(std::int64_t seekTarget, double t
     double shownEnd = 0;
     bool draining = false;
     int badPackets = 0;
+    bool timesInOrder = true; // no packet so far is shown before it is decoded
+    bool allSent = false;     // every picture shown at or before t has gone to the decoder
     auto take = [&](AVFrame *f, double time) {
         out.frame = av::makeFrame();
         if (!out.frame) {
@@ -230,7 +232,8 @@ FrameGrabber::Decoded FrameGrabber::decodeFrom(std::int64_t seekTarget, double t
             out.firstAfterTime = time;
             return out;
         }
-        if (rc == AVERROR_EOF || draining)
+        // A picture that fails while the decoder drains early fails as it would have decoding on.
+        if (rc == AVERROR_EOF || (draining && (!allSent || rc == AVERROR(EAGAIN))))
             break;
         if (rc != AVERROR(EAGAIN)) {
             error = {rc, failureText(rc)};
@@ -250,9 +253,22 @@ FrameGrabber::Decoded FrameGrabber::decodeFrom(std::int64_t seekTarget, double t
             continue;
         }
         if (packet->stream_index == st->index) {
+            // Packets come in decoding order, none shown before it is decoded: from the first one
+            // decoded after t on, none is shown by t. Once a picture shown by t is out, draining
+            // the decoder gives the one on screen at t without decoding any later picture.
+            if (packet->pts == AV_NOPTS_VALUE || packet->dts == AV_NOPTS_VALUE || packet->pts < packet->dts)
+                timesInOrder = false;
+            else if (haveShown && timesInOrder && static_cast<double>(packet->dts) * av_q2d(st->time_base) > t) {
+                av_packet_unref(packet.get());
+                allSent = true;
+                draining = true;
+                avcodec_send_packet(m_decoder.get(), nullptr);
+                continue;
+            }
             if (!out.startDts)
                 out.startDts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
             rc = avcodec_send_packet(m_decoder.get(), packet.get());
+            ++m_packetsDecoded;
             if (rc == AVERROR(ENOMEM)) {
                 av_packet_unref(packet.get());
                 error = {rc, failureText(rc)};
@@ -267,6 +283,11 @@ FrameGrabber::Decoded FrameGrabber::decodeFrom(std::int64_t seekTarget, double t
             out.failed = true;
             return out;
         }
+    }
+    // The next picture starts after t.
+    if (allSent) {
+        take(shown.get(), shownTime);
+        return out;
     }
     // The last picture: still on screen when it lasts into the window, at least to the track's end.
     shownEnd = std::max(shownEnd, m_track->timeRange.start + m_track->timeRange.duration);

@@ -40,6 +40,9 @@ public:
     // time + toleranceAfter]. None with the reason in `error`.
     std::optional<GrabbedFrame> frameAt(const GrabRequest &request, MediaError *error = nullptr);
 
+    // Packets given to the decoder so far, over every request: what the pictures cost.
+    std::int64_t packetsDecoded() const { return m_packetsDecoded; }
+
 private:
     // One decode from the key frame the demuxer seeks to for `seekTarget` (ticks).
     struct Decoded {
@@ -59,6 +62,7 @@ private:
     MediaFile &m_file;
     const Track *m_track = nullptr;
     av::CodecContextPtr m_decoder;
+    std::int64_t m_packetsDecoded = 0;
 };
 
 } // namespace kbl::media

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cmath>
 
 using namespace kbl;
@@ -260,6 +261,69 @@ TEST_F(MediaFileTest, GrabsThePictureOnScreenInSparseReorderedVideo)
         const auto frame = grabber.frameAt({c.time, 0.25, 0.25, false, 320}, &error);
         ASSERT_TRUE(frame.has_value()) << error.message.toStdString();
         EXPECT_NEAR(frame->time, c.shown, 1e-6);
+    }
+}
+
+// The picture on screen at a time needs only the packets stored up to that time (none is shown
+// before it is decoded): the grab decodes no later one, also where frames are reordered.
+TEST_F(MediaFileTest, GrabDecodesNoPacketStoredAfterTheAskedTime)
+{
+    ClipSpec spec;
+    spec.codec = fixtures::VideoCodec::Hevc; // with B-frames: shown out of their stored order
+    spec.seconds = 3;
+    spec.keyFrameInterval = 30;
+    const QString path = clip(QStringLiteral("reordered.mov"), spec);
+
+    // The packets in stored order, read on their own.
+    struct Stored {
+        double dts, pts;
+        bool key;
+    };
+    std::vector<Stored> stored;
+    {
+        media::MediaFile file = media::MediaFile::open(path);
+        ASSERT_TRUE(file.isOpen());
+        AVFormatContext *fc = file.formatContext();
+        const int index = file.firstTrack(media::TrackType::Picture)->index;
+        const double timeBase = av_q2d(fc->streams[index]->time_base);
+        AVPacket *packet = av_packet_alloc();
+        while (av_read_frame(fc, packet) >= 0) {
+            if (packet->stream_index == index)
+                stored.push_back({double(packet->dts) * timeBase, double(packet->pts) * timeBase,
+                                  (packet->flags & AV_PKT_FLAG_KEY) != 0});
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    ASSERT_GT(stored.size(), 80u);
+    ASSERT_TRUE(std::any_of(stored.begin(), stored.end(), [](const Stored &s) { return s.pts > s.dts; }));
+
+    media::MediaFile file = media::MediaFile::open(path);
+    ASSERT_TRUE(file.isOpen());
+    media::FrameGrabber grabber(file);
+    // Times past the first key frame stored by them: decoding starts there.
+    for (const double t : {0.4, 0.8, 1.5, 2.2, 2.9}) {
+        SCOPED_TRACE(t);
+        // From the last key frame stored by t to the last packet stored by t; the picture shown
+        // at t is the latest of them to start by then.
+        std::size_t key = 0;
+        for (std::size_t i = 0; i < stored.size() && stored[i].dts <= t; ++i)
+            if (stored[i].key)
+                key = i;
+        ASSERT_LE(stored[key].pts, t);
+        std::int64_t needed = 0;
+        double shown = -1;
+        for (std::size_t i = key; i < stored.size() && stored[i].dts <= t; ++i) {
+            ++needed;
+            if (stored[i].pts <= t)
+                shown = std::max(shown, stored[i].pts);
+        }
+        const std::int64_t before = grabber.packetsDecoded();
+        media::MediaError error;
+        const auto frame = grabber.frameAt({t, 0.25, 0.25, false, 320}, &error);
+        ASSERT_TRUE(frame.has_value()) << error.message.toStdString();
+        EXPECT_NEAR(frame->time, shown, 1e-6);
+        EXPECT_EQ(grabber.packetsDecoded() - before, needed);
     }
 }
 
