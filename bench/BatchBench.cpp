@@ -259,13 +259,14 @@ int main(int argc, char **argv)
     std::printf("{\"bench\":\"batch\",\"case\":\"%d clips, 4K to small, %s MB\",\"ours_s\":%s,\"peer_s\":%s,"
                 "\"ratio\":%s,\"ours_cpu_s\":%s,\"peer_cpu_s\":%s,\"ours_rss_mb\":%s,\"peer_rss_mb\":%s,"
                 "\"ours_scan_s\":%s,\"done\":%lld,\"kept_compact\":%lld,\"runs\":%d,\"preset\":\"%s\","
-                "\"target_met\":%s}\n",
+                "\"aim\":\"<= 1.05x the ffmpeg loop in wall and processor time\",\"met\":%s}\n",
                 clipCount, qPrintable(fixed(double(sourceBytes) / 1e6, 1)), qPrintable(fixed(o, 3)),
                 qPrintable(fixed(p, 3)), qPrintable(fixed(o / p, 4)), qPrintable(fixed(median(oursCpu), 1)),
                 qPrintable(fixed(median(peerCpu), 1)), qPrintable(fixed(median(oursRss), 1)),
                 qPrintable(fixed(median(peerRss), 1)), qPrintable(fixed(median(scanSeconds), 3)),
                 static_cast<long long>(last.value(u"done").toInteger()),
                 static_cast<long long>(last.value(u"compact").toInteger()), runs,
-                x265Preset() ? x265Preset() : "default (medium)", o / p <= 1.05 ? "true" : "false");
+                x265Preset() ? x265Preset() : "default (medium)",
+                o / p <= 1.05 && median(oursCpu) <= 1.05 * median(peerCpu) ? "true" : "false");
     return 0;
 }

@@ -202,7 +202,8 @@ int main(int argc, char **argv)
                     "\"ours_cpu_s\":%s,\"peer_cpu_s\":%s,\"ours_rss_mb\":%s,\"peer_rss_mb\":%s,\"rss_ratio\":%s,"
                     "\"target_bitrate\":%lld,\"ours_bitrate\":%lld,\"bitrate_error\":%s,\"peer_bitrate\":%lld,\"runs\":%d,"
                     "\"encoder\":\"%s\",\"preset\":\"%s\",\"size\":\"%lldx%lld\",\"frames_match\":%s,"
-                    "\"sizes_match\":%s,\"targets_met\":%s}\n",
+                    "\"sizes_match\":%s,\"aim\":\"<= 1.05x the ffmpeg command in time, <= 1.25x its peak memory, "
+                    "the bit rate within 10 percent of the target\",\"met\":%s}\n",
                     clip.name, qPrintable(fixed(o, 3)), qPrintable(fixed(p, 3)), qPrintable(fixed(o / p, 4)),
                     qPrintable(fixed(median(oursCpu), 1)), qPrintable(fixed(median(peerCpu), 1)),
                     qPrintable(fixed(oRss, 1)), qPrintable(fixed(pRss, 1)), qPrintable(fixed(oRss / pRss, 4)),

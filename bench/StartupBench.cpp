@@ -97,7 +97,7 @@ int main(int argc, char **argv)
     const double o = median(oursSeconds), p = median(peerSeconds);
     std::printf("{\"bench\": \"startup\", \"case\": \"first frame, demonstration library\", \"ours_s\": %.4f, "
                 "\"peer_s\": %.4f, \"ratio\": %.3f, \"ours_rss_mb\": %.1f, \"peer_rss_mb\": %.1f, \"runs\": %d, "
-                "\"aim\": \"ratio <= 3\"}\n",
-                o, p, p > 0 ? o / p : 0, median(oursMB), median(peerMB), runs);
+                "\"aim\": \"<= 2.5x a bare Qt Quick window\", \"met\": %s}\n",
+                o, p, p > 0 ? o / p : 0, median(oursMB), median(peerMB), runs, p > 0 && o <= 2.5 * p ? "true" : "false");
     return 0;
 }
