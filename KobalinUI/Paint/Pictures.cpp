@@ -229,10 +229,13 @@ qreal deviceScale(const QPainter &painter)
     return std::isfinite(s) && s > 0 ? s : 1;
 }
 
-void drawPicture(QPainter &painter, const Picture &picture)
+namespace {
+
+// Draws the picture; where it lands pixel for pixel, as a plain blend in device pixels without the
+// smoothing hints (not the scaled or transformed, much slower, one), leaving the painter with no
+// transformation and those hints off. True then.
+bool placePicture(QPainter &painter, const Picture &picture)
 {
-    if (picture.isNull())
-        return;
     const QTransform t = painter.deviceTransform();
     const qreal scale = picture.image.devicePixelRatio();
     const QPointF at = t.map(picture.origin);
@@ -240,16 +243,34 @@ void drawPicture(QPainter &painter, const Picture &picture)
                          && std::abs(at.x() - std::round(at.x())) < 1e-6 && std::abs(at.y() - std::round(at.y())) < 1e-6;
     if (!aligned) {
         painter.drawImage(picture.origin, picture.image);
-        return;
+        return false;
     }
-    // Where the picture lands pixel for pixel, it is a plain blend in device pixels, without the
-    // smoothing hints: not the scaled or transformed (much slower) one.
     const QPoint corner(int(std::lround(at.x())), int(std::lround(at.y())));
-    painter.save();
     painter.setWorldTransform(t.inverted() * painter.worldTransform());
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QRect(corner, picture.image.size()), picture.image, picture.image.rect());
-    painter.restore();
+    return true;
+}
+
+} // namespace
+
+void drawPicture(QPainter &painter, const Picture &picture)
+{
+    if (picture.isNull())
+        return;
+    const QTransform world = painter.worldTransform();
+    const QPainter::RenderHints hints = painter.renderHints();
+    if (placePicture(painter, picture)) {
+        painter.setWorldTransform(world);
+        painter.setRenderHints(hints, true);
+        painter.setRenderHints(~hints, false);
+    }
+}
+
+void drawPictureInPlace(QPainter &painter, const Picture &picture)
+{
+    if (!picture.isNull())
+        placePicture(painter, picture);
 }
 
 PictureKey &PictureKey::add(qreal value)

@@ -79,6 +79,10 @@ qreal deviceScale(const QPainter &painter);
 // Draws the picture at its origin, pixel for pixel where the painter's scale matches.
 void drawPicture(QPainter &painter, const Picture &picture);
 
+// The same, leaving the painter's transformation and hints as the drawing set them: for a caller
+// that restores the painter afterwards anyway.
+void drawPictureInPlace(QPainter &painter, const Picture &picture);
+
 // A cache key: the values appended, in order, as bytes.
 class PictureKey {
 public:

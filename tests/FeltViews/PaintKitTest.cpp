@@ -400,10 +400,15 @@ TEST(DrawPicture, LandsAsThePaintersImageDrawing)
                     painter.setClipRect(QRectF(50, 40, 90, 50));
                 painter.setOpacity(c.opacity);
                 painter.translate(c.at);
+                const QTransform before = painter.worldTransform();
+                const QPainter::RenderHints hints = painter.renderHints();
                 if (fast)
                     drawPicture(painter, picture);
                 else
                     painter.drawImage(picture.origin, picture.image);
+                // The painter is left as it was found, for what is drawn next.
+                EXPECT_EQ(painter.worldTransform(), before);
+                EXPECT_EQ(painter.renderHints(), hints);
                 return target;
             };
             const QImage fast = paint(true), slow = paint(false);
