@@ -323,13 +323,16 @@ void FeltSurfaceItem::geometryChange(const QRectF &newGeometry, const QRectF &ol
         changed();
 }
 
-// The overflow covers the shape's ink beyond the frame and the reach of its shadows.
+// The shape on the frame, kept for the pictures; the overflow covers the shape's ink beyond the
+// frame and the reach of its shadows.
 void FeltSurfaceItem::changed()
 {
     const QRectF frame(0, 0, width(), height());
     QMarginsF overflow;
+    m_path = QPainterPath();
     if (Paint::isDrawableSize(width(), height())) {
-        const QRectF bounds = m_shape.in(frame).boundingRect();
+        m_path = m_shape.in(frame);
+        const QRectF bounds = m_path.boundingRect();
         const QRectF reach = (bounds.isEmpty() ? frame : bounds).marginsAdded(feltReach({m_flat, m_pressed, isDark()}));
         overflow = QMarginsF(std::max(0.0, -reach.left()), std::max(0.0, -reach.top()),
                              std::max(0.0, reach.right() - frame.right()), std::max(0.0, reach.bottom() - frame.bottom()));
@@ -346,7 +349,7 @@ void FeltSurfaceItem::paint(QPainter &painter)
 Paint::Picture FeltSurfaceItem::picture(qreal scale)
 {
     const QRectF frame(0, 0, width(), height());
-    return feltPicture(frame, m_shape.in(frame), m_color, {m_flat, m_pressed, isDark()}, scale, *m_textures);
+    return feltPicture(frame, m_path, m_color, {m_flat, m_pressed, isDark()}, scale, *m_textures);
 }
 
 } // namespace kbl
