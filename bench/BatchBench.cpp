@@ -283,7 +283,7 @@ int main(int argc, char **argv)
                 "\"ours_cpu_s_range\":%s,\"peer_cpu_s\":%s,\"peer_cpu_s_range\":%s,\"cpu_ratio\":%s,"
                 "\"cpu_ratio_range\":%s,\"ours_rss_mb\":%s,\"peer_rss_mb\":%s,\"rss_ratio\":%s,"
                 "\"rss_ratio_range\":%s,\"ours_scan_s\":%s,\"done\":%lld,\"kept_compact\":%lld,\"runs\":%d,"
-                "\"preset\":\"%s\",\"aim\":\"ratio and cpu_ratio <= %s\",\"target_met\":%s}\n",
+                "\"preset\":\"%s\",\"aim\":\"ratio and cpu_ratio <= %s\",\"met\":%s}\n",
                 clipCount, qPrintable(fixed(double(sourceBytes) / 1e6, 1)), qPrintable(fixed(median(oursSeconds), 3)),
                 range(oursSeconds, 3).c_str(), qPrintable(fixed(median(peerSeconds), 3)), range(peerSeconds, 3).c_str(),
                 qPrintable(fixed(wall, 4)), range(ratios(oursSeconds, peerSeconds), 4).c_str(),

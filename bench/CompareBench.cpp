@@ -163,7 +163,8 @@ void benchSamples(const QString &root, int runs)
     const double o = median(ours);
     const double p = median(peer);
     std::printf("{\"bench\":\"compare\",\"case\":\"samples of a 1080p30 H.264 source, 12 s, three qualities\","
-                "\"ours_s\":%s,\"peer_s\":%s,\"ratio\":%s,\"runs\":%d,\"aim\":1.2,\"target_met\":%s}\n",
+                "\"ours_s\":%s,\"peer_s\":%s,\"ratio\":%s,\"runs\":%d,"
+                "\"aim\":\"<= 1.2x the same conversions alone\",\"met\":%s}\n",
                 qPrintable(fixed(o, 3)), qPrintable(fixed(p, 3)), qPrintable(fixed(o / p, 4)), runs,
                 o <= 1.2 * p ? "true" : "false");
     std::fflush(stdout);
@@ -236,7 +237,7 @@ void benchPlayback(const QString &root, double seconds)
     const double slower = std::min(fps[0], fps[1]);
     std::printf("{\"bench\":\"compare\",\"case\":\"playback of two 1080p30 HEVC movies, software renderer\","
                 "\"original_fps\":%s,\"sample_fps\":%s,\"source_fps\":%d,\"ratio\":%s,\"window_fps\":%s,"
-                "\"seconds\":%s,\"target_met\":%s}\n",
+                "\"seconds\":%s,\"aim\":\">= 0.95x the source frame rate in both views\",\"met\":%s}\n",
                 qPrintable(fixed(fps[0], 1)), qPrintable(fixed(fps[1], 1)), frameRate,
                 qPrintable(fixed(slower / frameRate, 3)), qPrintable(fixed(windowFrames / elapsed, 1)),
                 qPrintable(fixed(elapsed, 1)), slower >= 0.95 * frameRate ? "true" : "false");

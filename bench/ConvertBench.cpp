@@ -206,7 +206,8 @@ int main(int argc, char **argv)
                     "\"ours_rss_mb\":%s,\"peer_rss_mb\":%s,\"rss_ratio\":%s,"
                     "\"target_bitrate\":%lld,\"ours_bitrate\":%lld,\"bitrate_error\":%s,\"peer_bitrate\":%lld,\"runs\":%d,"
                     "\"encoder\":\"%s\",\"preset\":\"%s\",\"size\":\"%lldx%lld\",\"frames_match\":%s,"
-                    "\"sizes_match\":%s,\"targets_met\":%s}\n",
+                    "\"sizes_match\":%s,\"aim\":\"<= 1.05x the ffmpeg command in time, <= 1.25x its peak memory, "
+                    "the bit rate within 10 percent of the target\",\"met\":%s}\n",
                     clip.name, qPrintable(fixed(o, 3)), qPrintable(fixed(p, 3)), qPrintable(fixed(o / p, 4)),
                     qPrintable(fixed(oCpu, 1)), qPrintable(fixed(pCpu, 1)), qPrintable(fixed(oCpu / pCpu, 4)),
                     qPrintable(fixed(oRss, 1)), qPrintable(fixed(pRss, 1)), qPrintable(fixed(oRss / pRss, 4)),

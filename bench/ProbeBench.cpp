@@ -251,9 +251,11 @@ int main(int argc, char **argv)
     const double ours = median(oursSeconds);
     const double peer = median(peerSeconds);
     std::printf("{\"bench\":\"probe\",\"case\":\"%d clips, %d at a time\",\"ours_s\":%s,\"peer_s\":%s,\"ratio\":%s,"
-                "\"ours_rss_mb\":%s,\"peer_rss_mb\":%s,\"files\":%d,\"runs\":%d,\"matches\":%s}\n",
+                "\"ours_rss_mb\":%s,\"peer_rss_mb\":%s,\"files\":%d,\"runs\":%d,\"matches\":%s,"
+                "\"aim\":\"<= 0.05x one ffprobe process a file (20x faster), the same facts\",\"met\":%s}\n",
                 files, scanWidth, qPrintable(fixed(ours, 6)), qPrintable(fixed(peer, 6)),
                 qPrintable(fixed(ours / peer, 4)), qPrintable(fixed(median(oursRss), 1)),
-                qPrintable(fixed(median(peerRss), 1)), files, runs, matches ? "true" : "false");
+                qPrintable(fixed(median(peerRss), 1)), files, runs, matches ? "true" : "false",
+                matches && ours <= 0.05 * peer ? "true" : "false");
     return matches ? 0 : 1;
 }

@@ -51,7 +51,8 @@ void report(const char *name, const std::vector<double> &ours, const std::vector
     // Numbers through kbl::fixed: printf would follow the locale the application object sets.
     const double o = median(ours), p = median(peer);
     const QString line = QStringLiteral("{\"bench\":\"queue\",\"case\":\"%1\",\"items\":1000,\"ours_s\":%2,\"peer_s\":%3,"
-                                        "\"ratio\":%4,\"file_bytes\":%5,\"runs\":%6}")
+                                        "\"ratio\":%4,\"file_bytes\":%5,\"runs\":%6,"
+                                        "\"aim\":\"none set: the times and the file size are reported\",\"met\":null}")
                              .arg(QLatin1String(name), fixed(o, 6), fixed(p, 6), fixed(o / p, 3))
                              .arg(fileBytes)
                              .arg(qulonglong(ours.size()));

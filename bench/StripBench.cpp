@@ -1,6 +1,8 @@
-// The felt progress strip of a 2,000-video batch: one more video done (1,000 to 1,001), beside a
-// first full drawing of the same strip. "layer": the cached layer of holes and stitches alone;
-// "frame": the whole strip drawn into an image, felt and thread included.
+// The felt progress strip of a 2,000-video batch: one more video done (1,000 to 1,001), beside our
+// own full redraw of the same strip (a first drawing). "layer": the cached layer of holes and
+// stitches alone; "frame": the whole strip drawn into an image, felt and thread included. Each
+// line gives its aim (the update redraws only the band of slots that changed) and whether it
+// was met.
 
 #include "BenchTiming.h"
 #include "FeltViews/ProgressStrip.h"
@@ -23,16 +25,19 @@ constexpr int total = 2000;
 constexpr int runs = 15;
 constexpr qreal width = 640;
 
-void report(const char *name, qreal scale, double ours, double peer, int slotsDrawn)
+void report(const char *name, qreal scale, double ours, double peer, int slotsDrawn, double aim)
 {
-    const QString line = QStringLiteral("{\"bench\":\"strip\",\"case\":\"%1\",\"scale\":%2,\"videos\":%3,\"ours_s\":%4,"
-                                        "\"peer_s\":%5,\"ratio\":%6,\"slots_redrawn\":%7,\"runs\":%8}")
-                             .arg(QLatin1String(name), fixed(scale, 0))
-                             .arg(total)
-                             .arg(fixed(ours, 6), fixed(peer, 6), fixed(ours / peer, 4))
-                             .arg(slotsDrawn)
-                             .arg(runs);
-    std::puts(line.toUtf8().constData());
+    const QString line =
+        QStringLiteral("{\"bench\":\"strip\",\"case\":\"%1\",\"peer\":\"our own full redraw of the strip\","
+                       "\"scale\":%2,\"videos\":%3,\"ours_s\":%4,\"peer_s\":%5,\"ratio\":%6,\"slots_redrawn\":%7,"
+                       "\"runs\":%8,")
+            .arg(QLatin1String(name), fixed(scale, 0))
+            .arg(total)
+            .arg(fixed(ours, 6), fixed(peer, 6), fixed(ours / peer, 4))
+            .arg(slotsDrawn)
+            .arg(runs);
+    const std::string aimText = "<= " + fixed(aim, 1).toStdString() + "x our own full redraw";
+    std::printf("%s%s}\n", line.toUtf8().constData(), bench::aimFields(aimText, ours <= aim * peer).c_str());
 }
 
 } // namespace
@@ -75,8 +80,8 @@ int main(int argc, char **argv)
                 first->renderImage(scale);
             }));
         }
-        report("layer", scale, median(update), median(full), slotsDrawn);
-        report("frame", scale, median(frameUpdate), median(frameFull), slotsDrawn);
+        report("layer", scale, median(update), median(full), slotsDrawn, 0.1);
+        report("frame", scale, median(frameUpdate), median(frameFull), slotsDrawn, 0.5);
     }
     return 0;
 }

@@ -127,6 +127,7 @@ private:
 
     QColor m_color = Qt::white;
     ShapeSpec m_shape;
+    QPainterPath m_path; // the shape on the item's frame
     QString m_pathData;
     bool m_flat = false;
     bool m_pressed = false;

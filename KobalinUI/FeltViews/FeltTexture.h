@@ -35,6 +35,17 @@ struct FeltTextures {
 void paintFeltTexture(QPainter &painter, const QRectF &frame, bool dark, const FeltTextures &textures,
                       const QPainterPath *within = nullptr);
 
+// The texture as paintFeltTexture() lays it over transparent, in device pixels at scale, for a
+// frame whose top-left corner lies at device position `at` of a layer `size` large: the layer's
+// pixel (x, y) takes the tile's pixel ((x - corner.x) mod width, (y - corner.y) mod height).
+// Where the images repeat on whole device pixels the tile is one period of both, made once for
+// each scale and phase and kept; otherwise it covers the layer. A null image: no texture.
+struct TextureTile {
+    QImage image;
+    QPoint corner;
+};
+TextureTile feltTextureTile(const FeltTextures &textures, bool dark, qreal scale, QPointF at, QSize size);
+
 // Felt.oat, the cloud at 0.8 (dark 0.35), then the texture, over frame.
 void paintFeltBackground(QPainter &painter, const QRectF &frame, bool dark, const FeltTextures &textures);
 

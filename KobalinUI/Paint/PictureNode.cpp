@@ -106,14 +106,13 @@ public:
             m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
         if (!painter)
             return;
-        painter->save();
+        // The software renderer saves the painter before and restores it after.
         if (const QRegion *clip = state->clipRegion(); clip && !clip->isEmpty())
             painter->setClipRegion(*clip, Qt::ReplaceClip); // before the transform: it is in window coordinates
         painter->setTransform(matrix()->toTransform());
         painter->setOpacity(inheritedOpacity());
         painter->setRenderHint(QPainter::SmoothPixmapTransform, m_smooth); // where it is not drawn pixel for pixel
-        drawPicture(*painter, m_picture);
-        painter->restore();
+        drawPictureInPlace(*painter, m_picture);
     }
 
     StateFlags changedStates() const override { return {}; }

@@ -1,5 +1,6 @@
 #include "Paint/Pictures.h"
 
+#include "Paint/Blend.h"
 #include "Paint/Blur.h"
 #include "Paint/Paths.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <ranges>
 
 namespace kbl::Paint {
@@ -35,59 +37,6 @@ QImage layerOf(QSize size, QPointF origin, qreal scale, const std::function<void
     return layer;
 }
 
-// The alpha channel moved by offset pixels (fractions by linear interpolation).
-QImage shifted(const QImage &alpha, QPointF offset)
-{
-    const int w = alpha.width(), h = alpha.height();
-    const qsizetype bpl = alpha.bytesPerLine();
-    const uchar *bits = alpha.constBits();
-    const int fx = int(std::floor(offset.x())), fy = int(std::floor(offset.y()));
-    const int tx = int(std::lround((offset.x() - fx) * 256)), ty = int(std::lround((offset.y() - fy) * 256));
-    QImage out(alpha.size(), QImage::Format_Alpha8);
-    const qsizetype outBpl = out.bytesPerLine();
-    uchar *outBits = out.bits();
-    std::vector<int> row(size_t(w) + 1);
-    // One source row, shifted horizontally with its neighbour blended in, at 256 × the value.
-    auto horizontal = [&](int sy, std::vector<int> &into) {
-        std::fill(into.begin(), into.end(), 0);
-        if (sy < 0 || sy >= h)
-            return;
-        const uchar *in = bits + sy * bpl;
-        for (int x = 0; x < w; ++x) {
-            const int a = x - fx, b = a - 1;
-            const int va = a >= 0 && a < w ? in[a] : 0;
-            const int vb = b >= 0 && b < w ? in[b] : 0;
-            into[x] = va * (256 - tx) + vb * tx;
-        }
-    };
-    std::vector<int> above(size_t(w) + 1);
-    for (int y = 0; y < h; ++y) {
-        horizontal(y - fy, row);
-        horizontal(y - fy - 1, above);
-        uchar *o = outBits + y * outBpl;
-        for (int x = 0; x < w; ++x)
-            o[x] = uchar((row[x] * (256 - ty) + above[x] * ty + (1 << 15)) >> 16);
-    }
-    return out;
-}
-
-// The alpha tinted with color (whose alpha scales it), premultiplied.
-QImage tinted(const QImage &alpha, const QColor &color)
-{
-    QImage out(alpha.size(), QImage::Format_ARGB32_Premultiplied);
-    const QRgb rgb = color.rgba();
-    const int ca = qAlpha(rgb);
-    for (int y = 0; y < alpha.height(); ++y) {
-        const uchar *a = alpha.constScanLine(y);
-        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < alpha.width(); ++x) {
-            const int alphaOut = (a[x] * ca + 127) / 255;
-            o[x] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), alphaOut));
-        }
-    }
-    return out;
-}
-
 bool isUsable(const Shadow &s)
 {
     return s.isVisible() && std::isfinite(s.radius) && std::isfinite(s.offset.x()) && std::isfinite(s.offset.y());
@@ -100,6 +49,115 @@ qreal visibleDeviations(qreal alpha)
     while (z < 3 && alpha * 0.5 * std::erfc(z / std::numbers::sqrt2) > 0.5 / 255)
         z += 0.05;
     return z;
+}
+
+struct Cast {
+    ShadowField field;
+    std::array<uchar, 256> alpha; // the shadow's alpha at each value of the field
+};
+
+// rgb premultiplied at every alpha.
+std::array<QRgb, 256> rampOf(QRgb rgb)
+{
+    std::array<QRgb, 256> ramp{};
+    for (int a = 0; a < 256; ++a)
+        ramp[a] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), a));
+    return ramp;
+}
+
+// The piece over the shadows its alpha casts, in place: each shadow is the alpha blurred, tinted
+// and moved, the last one lowest. Worked out only where the piece is not opaque.
+void castUnder(QImage &piece, qreal scale, std::span<const Shadow> shadows)
+{
+    const int w = piece.width(), h = piece.height();
+    QImage alpha(piece.size(), QImage::Format_Alpha8);
+    for (int y = 0; y < h; ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(piece.constScanLine(y));
+        uchar *out = alpha.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            out[x] = uchar(qAlpha(in[x]));
+    }
+    std::vector<Cast> casts;
+    std::vector<QRgb> colors;
+    for (const Shadow &s : std::views::reverse(shadows)) {
+        if (!isUsable(s))
+            continue;
+        const qreal sigma = s.radius > 0 ? blurSigma(s.radius) * scale : 0;
+        Cast &cast = casts.emplace_back(Cast{ShadowField(alpha, sigma, s.offset * scale), {}});
+        const QRgb rgba = s.color.rgba();
+        for (int a = 0; a < 256; ++a)
+            cast.alpha[a] = uchar((a * qAlpha(rgba) + 127) / 255);
+        colors.push_back(rgba | 0xff000000);
+    }
+    // Shadows of one colour mix by their alphas alone.
+    const bool oneColor = std::ranges::all_of(colors, [&](QRgb c) { return c == colors.front(); });
+    std::vector<std::array<QRgb, 256>> ramps;
+    for (const QRgb c : colors)
+        if (ramps.empty() || !oneColor)
+            ramps.push_back(rampOf(c));
+    std::vector<uchar> values(casts.size() * size_t(w));
+    for (int y = 0; y < h; ++y) {
+        auto *p = reinterpret_cast<QRgb *>(piece.scanLine(y));
+        const uchar *a = alpha.constScanLine(y);
+        for (int x = 0; x < w;) {
+            if (a[x] == 255) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < w && a[end] != 255)
+                ++end;
+            for (size_t k = 0; k < casts.size(); ++k)
+                casts[k].field.row(y, x, end, values.data() + k * w);
+            for (; x < end; ++x) {
+                QRgb d = 0;
+                if (oneColor) {
+                    uint mixed = 0;
+                    for (size_t k = 0; k < casts.size(); ++k) {
+                        const uint top = casts[k].alpha[values[k * w + x]];
+                        mixed = top + (mixed * (255 - top) + 127) / 255;
+                    }
+                    d = ramps.front()[mixed];
+                } else {
+                    for (size_t k = 0; k < casts.size(); ++k)
+                        d = over(ramps[k][casts[k].alpha[values[k * w + x]]], d);
+                }
+                p[x] = over(p[x], d);
+            }
+        }
+    }
+}
+
+struct Canvas {
+    QPointF origin;
+    QSize size;
+    qreal scale = 1;
+};
+
+// Where the picture of a piece inside ink with these shadows lies, in whole device pixels.
+std::optional<Canvas> canvasFor(const QRectF &ink, qreal scale, std::span<const Shadow> shadows)
+{
+    if (!std::isfinite(ink.x()) || !std::isfinite(ink.y()) || !isDrawableSize(ink.width(), ink.height())
+        || !std::isfinite(scale) || scale <= 0 || scale > 16)
+        return std::nullopt;
+    const QRectF area = ink.marginsAdded(shadowReach(shadows));
+    const qreal pixels = area.width() * scale * area.height() * scale;
+    if (pixels > qreal(maxPicturePixels))
+        scale *= std::sqrt(qreal(maxPicturePixels) / pixels);
+    // Whole device pixels, so a picture drawn at a whole-pixel position keeps its pixels sharp.
+    const QPointF origin(std::floor(area.left() * scale) / scale, std::floor(area.top() * scale) / scale);
+    const QSize size(std::max(1, int(std::ceil((area.right() - origin.x()) * scale))),
+                     std::max(1, int(std::ceil((area.bottom() - origin.y()) * scale))));
+    return Canvas{origin, size, scale};
+}
+
+Picture withShadows(QImage piece, const Canvas &canvas, std::span<const Shadow> shadows)
+{
+    // Without a shadow the piece, drawn over nothing, is the picture.
+    if (std::ranges::any_of(shadows, isUsable))
+        castUnder(piece, canvas.scale, shadows);
+    piece.setDevicePixelRatio(canvas.scale);
+    return {piece, canvas.origin};
 }
 
 } // namespace
@@ -124,41 +182,22 @@ QMarginsF shadowReach(std::span<const Shadow> shadows)
 Picture renderWithShadows(const QRectF &ink, qreal scale, const std::function<void(QPainter &)> &drawPiece,
                           std::span<const Shadow> shadows)
 {
-    if (!std::isfinite(ink.x()) || !std::isfinite(ink.y()) || !isDrawableSize(ink.width(), ink.height())
-        || !std::isfinite(scale) || scale <= 0 || scale > 16)
+    const std::optional<Canvas> canvas = canvasFor(ink, scale, shadows);
+    if (!canvas)
         return {};
-    const QRectF area = ink.marginsAdded(shadowReach(shadows));
-    const qreal pixels = area.width() * scale * area.height() * scale;
-    if (pixels > qreal(maxPicturePixels))
-        scale *= std::sqrt(qreal(maxPicturePixels) / pixels);
-    // Whole device pixels, so a picture drawn at a whole-pixel position keeps its pixels sharp.
-    const QPointF origin(std::floor(area.left() * scale) / scale, std::floor(area.top() * scale) / scale);
-    const QSize size(std::max(1, int(std::ceil((area.right() - origin.x()) * scale))),
-                     std::max(1, int(std::ceil((area.bottom() - origin.y()) * scale))));
+    return withShadows(layerOf(canvas->size, canvas->origin, canvas->scale, drawPiece), *canvas, shadows);
+}
 
-    QImage piece = layerOf(size, origin, scale, drawPiece);
-    // Without a shadow the piece, drawn over nothing, is the picture.
-    if (std::ranges::none_of(shadows, isUsable)) {
-        piece.setDevicePixelRatio(scale);
-        return {piece, origin};
-    }
-    QImage out = transparentImage(size);
-    {
-        QPainter painter(&out);
-        const QImage alpha = piece.convertToFormat(QImage::Format_Alpha8);
-        // Back to front: the last shadow lies lowest.
-        for (const Shadow &s : std::views::reverse(shadows)) {
-            if (!isUsable(s))
-                continue;
-            QImage cast = shifted(alpha, s.offset * scale);
-            if (s.radius > 0)
-                blurImage(cast, blurSigma(s.radius) * scale);
-            painter.drawImage(0, 0, tinted(cast, s.color));
-        }
-        painter.drawImage(0, 0, piece);
-    }
-    out.setDevicePixelRatio(scale);
-    return {out, origin};
+Picture renderLayerWithShadows(const QRectF &ink, qreal scale,
+                               const std::function<void(QImage &, QPointF, qreal)> &drawLayer,
+                               std::span<const Shadow> shadows)
+{
+    const std::optional<Canvas> canvas = canvasFor(ink, scale, shadows);
+    if (!canvas)
+        return {};
+    QImage layer = transparentImage(canvas->size);
+    drawLayer(layer, canvas->origin, canvas->scale);
+    return withShadows(std::move(layer), *canvas, shadows);
 }
 
 Picture renderBlurred(const QRectF &area, qreal scale, qreal radius, const std::function<void(QPainter &)> &draw)
@@ -190,10 +229,13 @@ qreal deviceScale(const QPainter &painter)
     return std::isfinite(s) && s > 0 ? s : 1;
 }
 
-void drawPicture(QPainter &painter, const Picture &picture)
+namespace {
+
+// Draws the picture; where it lands pixel for pixel, as a plain blend in device pixels without the
+// smoothing hints (not the scaled or transformed, much slower, one), leaving the painter with no
+// transformation and those hints off. True then.
+bool placePicture(QPainter &painter, const Picture &picture)
 {
-    if (picture.isNull())
-        return;
     const QTransform t = painter.deviceTransform();
     const qreal scale = picture.image.devicePixelRatio();
     const QPointF at = t.map(picture.origin);
@@ -201,16 +243,34 @@ void drawPicture(QPainter &painter, const Picture &picture)
                          && std::abs(at.x() - std::round(at.x())) < 1e-6 && std::abs(at.y() - std::round(at.y())) < 1e-6;
     if (!aligned) {
         painter.drawImage(picture.origin, picture.image);
-        return;
+        return false;
     }
-    // Where the picture lands pixel for pixel, it is a plain blend in device pixels, without the
-    // smoothing hints: not the scaled or transformed (much slower) one.
     const QPoint corner(int(std::lround(at.x())), int(std::lround(at.y())));
-    painter.save();
     painter.setWorldTransform(t.inverted() * painter.worldTransform());
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QRect(corner, picture.image.size()), picture.image, picture.image.rect());
-    painter.restore();
+    return true;
+}
+
+} // namespace
+
+void drawPicture(QPainter &painter, const Picture &picture)
+{
+    if (picture.isNull())
+        return;
+    const QTransform world = painter.worldTransform();
+    const QPainter::RenderHints hints = painter.renderHints();
+    if (placePicture(painter, picture)) {
+        painter.setWorldTransform(world);
+        painter.setRenderHints(hints, true);
+        painter.setRenderHints(~hints, false);
+    }
+}
+
+void drawPictureInPlace(QPainter &painter, const Picture &picture)
+{
+    if (!picture.isNull())
+        placePicture(painter, picture);
 }
 
 PictureKey &PictureKey::add(qreal value)

@@ -3,10 +3,11 @@
 // Pieces with soft shadows, rendered once into images and reused.
 //
 // A piece is drawn by a callback into its own transparent layer; each shadow is that layer's
-// alpha, blurred, tinted and moved, laid under the piece. So the shadows are cast once by the
-// whole piece, however many layers it has. The result is a Picture: an image and the logical
-// point its top-left corner belongs at. Pictures are cached under a key the caller builds from
-// everything that changes the pixels (PictureKey: shape, size, scale, colours, flags).
+// alpha, blurred (a wide blur on blocks of pixels, see ShadowField), tinted and moved, laid
+// under the piece. So the shadows are cast once by the whole piece, however many layers it has.
+// The result is a Picture: an image and the logical point its top-left corner belongs at.
+// Pictures are cached under a key the caller builds from everything that changes the pixels
+// (PictureKey: shape, size, scale, colours, flags).
 //
 //   const Picture picture = PictureCache::shared().picture(key, [&] {
 //       return renderWithShadows(ink, scale, [&](QPainter &p) { p.fillPath(path, color); }, shadows);
@@ -60,6 +61,13 @@ inline constexpr qint64 maxPicturePixels = qint64(1) << 24;
 Picture renderWithShadows(const QRectF &ink, qreal scale, const std::function<void(QPainter &)> &drawPiece,
                           std::span<const Shadow> shadows);
 
+// The same with the piece put straight into its layer by drawLayer(layer, origin, scale): a
+// transparent premultiplied ARGB32 image whose pixel (0, 0) lies at the logical point origin,
+// scale device pixels to the point (less than asked for a picture larger than maxPicturePixels).
+Picture renderLayerWithShadows(const QRectF &ink, qreal scale,
+                               const std::function<void(QImage &layer, QPointF origin, qreal scale)> &drawLayer,
+                               std::span<const Shadow> shadows);
+
 // What draw paints inside area (logical coordinates), blurred by a shadow radius, at the given
 // device scale; the picture's origin is area's top-left corner. Null when area is empty, not
 // finite or larger than maxPicturePixels at that scale.
@@ -70,6 +78,10 @@ qreal deviceScale(const QPainter &painter);
 
 // Draws the picture at its origin, pixel for pixel where the painter's scale matches.
 void drawPicture(QPainter &painter, const Picture &picture);
+
+// The same, leaving the painter's transformation and hints as the drawing set them: for a caller
+// that restores the painter afterwards anyway.
+void drawPictureInPlace(QPainter &painter, const Picture &picture);
 
 // A cache key: the values appended, in order, as bytes.
 class PictureKey {

@@ -2,9 +2,12 @@
 #include "FeltViews/FeltTexture.h"
 #include "ItemImage.h"
 #include "Paint/Paths.h"
+#include "Paint/Strokes.h"
+#include "PainterReference.h"
 
 #include <gtest/gtest.h>
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <limits>
 #include <memory>
@@ -183,4 +186,108 @@ TEST(FeltSurface, EqualPiecesAreDrawnOnce)
     paintFeltSurface(painter, QRectF(0, 0, 300, 64), shape, grey, {false, true, false}, FeltTextures{}, &cache);
     EXPECT_EQ(cache.misses(), 2); // the raised piece once, the pressed one once
     EXPECT_EQ(cache.hits(), 4);
+}
+
+namespace {
+
+// The piece's layers as the painter lays them, one over the other, into a layer of the
+// picture's pixels: the fill, the texture inside the shape, the bevel (the shape stroked with the
+// vertical gradient, blurred, kept inside the shape) and the edge.
+QImage paintedLayers(const Paint::Picture &picture, const QRectF &frame, const QPainterPath &shape,
+                     const QColor &color, FeltFlags flags, const FeltTextures &textures)
+{
+    const qreal scale = picture.image.devicePixelRatio();
+    const FeltLayers layers = FeltLayers::of(flags);
+    const auto layer = [&](const std::function<void(QPainter &)> &draw) {
+        QImage image(picture.image.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.scale(scale, scale);
+        painter.translate(-picture.origin);
+        draw(painter);
+        return image;
+    };
+    QImage bevel = layer([&](QPainter &p) {
+        const auto clear = [](QColor c) {
+            c.setAlpha(0);
+            return c;
+        };
+        QLinearGradient gradient(frame.topLeft(), frame.bottomLeft());
+        gradient.setColorAt(0, layers.bevelLight);
+        gradient.setColorAt(0.35, clear(layers.bevelLight));
+        gradient.setColorAt(0.7, clear(layers.bevelShadow));
+        gradient.setColorAt(1, layers.bevelShadow);
+        QPen pen = Paint::StrokeStyle::plain(3).pen(Qt::black);
+        pen.setBrush(gradient);
+        p.strokePath(shape, pen);
+    });
+    Paint::blurImage(bevel, scale);
+    {
+        QPainter painter(&bevel);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, layer([&](QPainter &p) { p.fillPath(shape, Qt::black); }));
+    }
+    return layer([&](QPainter &p) {
+        p.fillPath(shape, color);
+        paintFeltTexture(p, frame, flags.dark, textures, &shape);
+        p.save();
+        p.resetTransform();
+        p.drawImage(0, 0, bevel);
+        p.restore();
+        p.strokePath(shape, Paint::StrokeStyle::plain(1.5).pen(layers.edge));
+    });
+}
+
+} // namespace
+
+// The picture of a piece, mixed pixel by pixel, shows what the painter makes of its layers and
+// shadows: every shape, look, texture and device scale, also where the frame or the texture's
+// corner falls between pixels and where the texture does not repeat on whole device pixels.
+TEST(FeltSurface, PictureIsThePaintersLayering)
+{
+    const QRectF row(0, 0, 200, 48), chip(0.5, 0.25, 83.3, 28.6), disc(3, 2, 30, 31);
+    const QRectF box(0, 0, 60, 40);
+    const SVGShape sack(u"M0 10 Q30 -4 60 10 L56 40 L4 40 Z", box);
+    struct Shape {
+        const char *name;
+        QRectF frame;
+        QPainterPath path;
+    };
+    QPainterPath sackPath = sack.path(QRectF(1.5, 0.5, 60, 40));
+    sackPath.setFillRule(Qt::WindingFill);
+    const Shape shapes[] = {
+        {"row", row, Paint::smoothRoundedRect(row, 14)},
+        {"chip", chip, Paint::capsule(chip)},
+        {"disc", disc, Paint::ellipse(QRectF(3, 2.5, 30, 30))},
+        {"sack", QRectF(1.5, 0.5, 60, 40), sackPath},
+    };
+    struct Look {
+        const char *name;
+        FeltFlags flags;
+        QColor color;
+    };
+    const Look looks[] = {
+        {"raised", {}, QColor(0xEEC0B8)},
+        {"flat", {true, false, false}, QColor(0xC8, 0x5A, 0x4A)},
+        {"pressed", {false, true, false}, QColor(0xF4, 0xEE, 0xE3)},
+        {"dark", {false, false, true}, QColor(90, 120, 200, 200)},
+    };
+    for (const Shape &shape : shapes)
+        for (const Look &look : looks)
+            for (const qreal scale : {1.0, 2.0, 1.25, 1.1})
+                for (const bool textured : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << shape.name << " " << look.name << " at " << scale
+                                                    << (textured ? " textured" : ""));
+                    const FeltTextures textures = textured ? FeltTextures::standard() : FeltTextures{};
+                    const Paint::Picture picture =
+                        feltPicture(shape.frame, shape.path, look.color, look.flags, scale, textures, nullptr);
+                    ASSERT_FALSE(picture.isNull());
+                    const QImage expected = reference::underShadows(
+                        paintedLayers(picture, shape.frame, shape.path, look.color, look.flags, textures), scale,
+                        FeltLayers::of(look.flags).shadows);
+                    const reference::Difference d = reference::difference(picture.image, expected, 2);
+                    EXPECT_LE(d.largest, 4);
+                    EXPECT_LT(d.above, 0.01);
+                }
 }

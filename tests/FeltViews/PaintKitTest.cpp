@@ -5,13 +5,17 @@
 #include "Paint/Pictures.h"
 #include "Paint/Strokes.h"
 #include "Components/RoundedFill.h"
+#include "PainterReference.h"
 #include "WindowImage.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <vector>
 
 using namespace kbl::Paint;
 
@@ -132,6 +136,109 @@ TEST(Blur, KeepsPremultipliedColoursValid)
     }
 }
 
+// A wide blur worked out on blocks and read back reads as blurImage() gives it on the whole
+// field, within a few levels: the same spread, moved by any offset, from any column on.
+TEST(ShadowField, ReadsTheFieldBlurredAndMoved)
+{
+    // An antialiased rounded block amid room for every blur and offset.
+    QImage field(360, 300, QImage::Format_Alpha8);
+    field.fill(0);
+    {
+        QPainter painter(&field);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(smoothRoundedRect({120, 120, 120, 60}, 14), Qt::black);
+    }
+    struct Case {
+        qreal sigma;
+        QPointF offset;
+        int tolerance; // levels of 255
+    };
+    const Case cases[] = {
+        {0, {0, 1}, 0},  {0, {0.5, 0.5}, 1}, {1.2, {0.6, 1.4}, 1}, {2, {1, 2}, 0},        {4, {1, 4}, 4},
+        {8, {2, 8}, 4},  {12, {2, 8}, 4},    {24, {4, 16}, 4},     {12, {-3.5, 2.25}, 4}, {6, {0, 0}, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "sigma " << c.sigma << " offset " << c.offset.x() << ", " << c.offset.y());
+        QImage expected = reference::moved(field, c.offset);
+        blurImage(expected, c.sigma);
+        const ShadowField shadow(field, c.sigma, c.offset);
+        std::vector<uchar> row(size_t(field.width())), part(size_t(field.width()));
+        int largest = 0;
+        for (int y = 0; y < field.height(); ++y) {
+            shadow.row(y, 0, field.width(), row.data());
+            shadow.row(y, 90, 250, part.data());
+            for (int x = 0; x < field.width(); ++x) {
+                largest = std::max(largest, std::abs(int(row[x]) - int(expected.constScanLine(y)[x])));
+                if (x >= 90 && x < 250) {
+                    ASSERT_EQ(part[x], row[x]) << "x " << x << " y " << y;
+                }
+            }
+        }
+        EXPECT_LE(largest, c.tolerance);
+    }
+    // Nothing to read, and a sigma that blurs nothing.
+    const ShadowField none(QImage(), 4, {1, 1});
+    uchar out[4] = {7, 7, 7, 7};
+    none.row(0, 0, 4, out);
+    EXPECT_EQ(out[0], 7);
+    const ShadowField still(field, std::numeric_limits<qreal>::quiet_NaN(), {});
+    std::vector<uchar> row(size_t(field.width()));
+    still.row(150, 0, field.width(), row.data());
+    EXPECT_TRUE(std::equal(row.begin(), row.end(), field.constScanLine(150)));
+}
+
+// Shadows laid under a piece by the kit's pixel work, as the painter lays them one by one: of
+// one colour or of several, at whole and fractional offsets and device scales.
+TEST(RenderWithShadows, LaysShadowsAsThePainterLaysThem)
+{
+    const QColor brown(40, 30, 20);
+    auto withAlpha = [](QColor c, qreal a) {
+        c.setAlphaF(a);
+        return c;
+    };
+    const Shadow felt[] = {{withAlpha(brown, 0.5), 0, {0, 1}}, {withAlpha(brown, 0.45), 4, {1, 4}},
+                           {withAlpha(brown, 0.25), 12, {2, 8}}};
+    const Shadow mixed[] = {{QColor(200, 0, 0, 150), 0, {0, 0.5}}, {QColor(0, 0, 120, 120), 2, {0.5, 2}},
+                            {QColor(0, 90, 0, 90), 6, {-2, 3}}};
+    const Shadow thumb[] = {{withAlpha(brown, 0.3), 1.2, {0.6, 1.4}}};
+    const QPainterPath pill = capsule({0, 0, 60, 24});
+    struct Case {
+        const char *name;
+        std::span<const Shadow> shadows;
+        qreal scale;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"felt", felt, 1, 2},   {"felt at 2x", felt, 2, 2},   {"felt at 1.5x", felt, 1.5, 2},
+        {"mixed", mixed, 1, 2}, {"mixed at 2x", mixed, 2, 2}, {"thumbnail", thumb, 1, 1},
+        {"thumbnail at 2x", thumb, 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A pill with a translucent edge, so the shadows show through the piece's own pixels too.
+        const auto drawPill = [&](QPainter &p) {
+            p.fillPath(pill, QColor(240, 230, 210));
+            p.strokePath(pill, QPen(withAlpha(brown, 0.35), 1.5));
+        };
+        const Picture picture =
+            renderWithShadows(pill.boundingRect().adjusted(-1, -1, 1, 1), c.scale, drawPill, c.shadows);
+        ASSERT_FALSE(picture.isNull());
+        QImage piece(picture.image.size(), QImage::Format_ARGB32_Premultiplied);
+        piece.fill(Qt::transparent);
+        {
+            QPainter painter(&piece);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            painter.scale(c.scale, c.scale);
+            painter.translate(-picture.origin);
+            drawPill(painter);
+        }
+        const reference::Difference d =
+            reference::difference(picture.image, reference::underShadows(piece, c.scale, c.shadows), 1);
+        EXPECT_LE(d.largest, c.tolerance);
+        EXPECT_LT(d.above, 0.01);
+    }
+}
+
 namespace {
 
 // A 20 × 10 block at (0, 0) in ink.
@@ -165,7 +272,7 @@ TEST(RenderWithShadows, ShadowsLieUnderThePieceAtTheirOffsets)
         EXPECT_NEAR(at(picture, {10, 11.5}).alpha(), 128 + (255 - 128) * 0.2, 25); // hard over soft
         EXPECT_GT(at(picture, {10, 16}).alpha(), 5);                // only the soft one reaches here
         EXPECT_LT(at(picture, {10, 16}).alpha(), 60);
-        EXPECT_EQ(at(picture, {10, -5}).alpha(), 0);                // above: nothing
+        EXPECT_LE(at(picture, {10, -5}).alpha(), 1);                // above: the soft one's faint edge at most
     }
 }
 
@@ -293,10 +400,15 @@ TEST(DrawPicture, LandsAsThePaintersImageDrawing)
                     painter.setClipRect(QRectF(50, 40, 90, 50));
                 painter.setOpacity(c.opacity);
                 painter.translate(c.at);
+                const QTransform before = painter.worldTransform();
+                const QPainter::RenderHints hints = painter.renderHints();
                 if (fast)
                     drawPicture(painter, picture);
                 else
                     painter.drawImage(picture.origin, picture.image);
+                // The painter is left as it was found, for what is drawn next.
+                EXPECT_EQ(painter.worldTransform(), before);
+                EXPECT_EQ(painter.renderHints(), hints);
                 return target;
             };
             const QImage fast = paint(true), slow = paint(false);
