@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -68,23 +67,6 @@ std::optional<QDateTime> dateOf(const files::FileStatus &status)
     if (status.created && status.modified)
         return std::min(*status.created, *status.modified);
     return status.created ? status.created : status.modified;
-}
-
-QStringList readRegistry(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const auto document = json::parse(file.readAll());
-    if (!document || !document->isArray())
-        return {};
-    QStringList list;
-    for (const QJsonValue &value : document->toArray()) {
-        if (!value.isString())
-            return {};
-        list.append(value.toString());
-    }
-    return list;
 }
 
 } // namespace
@@ -329,27 +311,18 @@ QString FolderLibrary::workURL(const QueueItem &item, const QString &fileExtensi
 void FolderLibrary::registerWorkFolder(const QString &folder)
 {
     QMutexLocker locker(&m_lock);
-    QStringList list = readRegistry(m_workRegistry);
+    QStringList list = files::readStateList(m_workRegistry);
     if (list.contains(folder))
         return;
     list.append(folder);
-    if (files::prepareStateFolder(m_stateDirectory)) // made when missing, never changed
-        return;
-    const auto bytes = json::encode(QJsonArray::fromStringList(list));
-    if (!bytes)
-        return;
-    QSaveFile out(m_workRegistry);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (out.write(*bytes) == bytes->size())
-        out.commit();
+    if (const auto bytes = json::encode(QJsonArray::fromStringList(list)))
+        files::writeStateFile(m_stateDirectory, m_workRegistry, *bytes);
 }
 
 void FolderLibrary::removeWorkFiles()
 {
     QMutexLocker locker(&m_lock);
-    for (const QString &folder : readRegistry(m_workRegistry))
+    for (const QString &folder : files::readStateList(m_workRegistry))
         files::WorkFolders::remove(folder); // only folders of ours; anything else stays
     QFile::remove(m_workRegistry);
 }

@@ -1,7 +1,11 @@
 #include "Files/StateFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +40,32 @@ std::optional<QString> prepareStateFolder(const QString &path)
 {
     SystemFileOperations files;
     return prepareStateFolder(path, files);
+}
+
+QStringList readStateList(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(in.readAll());
+    QStringList list;
+    for (const QJsonValue &value : document.array()) {
+        if (!value.isString())
+            return {};
+        list.append(value.toString());
+    }
+    return list;
+}
+
+bool writeStateFile(const QString &stateFolder, const QString &file, const QByteArray &bytes)
+{
+    if (prepareStateFolder(stateFolder)) // made when missing, never changed
+        return false;
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return out.write(bytes) == bytes.size() && out.commit();
 }
 
 } // namespace kbl::files

@@ -4,7 +4,9 @@
 
 #include "WorkFolders/FileOperations.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kbl::files {
@@ -15,5 +17,12 @@ namespace kbl::files {
 // other users can write to it.
 std::optional<QString> prepareStateFolder(const QString &path, FileOperations &files);
 std::optional<QString> prepareStateFolder(const QString &path);
+
+// A private file in the state folder, only the user's to read: the folder is made when missing and
+// the file replaced whole, flushed to disk. Answers whether it was.
+bool writeStateFile(const QString &stateFolder, const QString &file, const QByteArray &bytes);
+
+// The strings of a JSON array in a state file: nothing when it is missing or not such an array.
+QStringList readStateList(const QString &file);
 
 } // namespace kbl::files

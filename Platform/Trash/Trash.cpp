@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cerrno>
 #include <sys/stat.h>
@@ -229,13 +228,8 @@ public:
     explicit RecordList(const QString &stateDirectory)
         : m_folder(stateDirectory)
         , m_path(stateDirectory.isEmpty() ? QString() : stateDirectory + QLatin1Char('/') + recordListName)
+        , m_records(m_path.isEmpty() ? QStringList() : files::readStateList(m_path))
     {
-        QFile file(m_path);
-        if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly))
-            return;
-        for (const QJsonValue &value : QJsonDocument::fromJson(file.readAll()).array())
-            if (value.isString())
-                m_records.append(value.toString());
     }
 
     // Removes the listed records of `trashFolder` whose items are not in its "files".
@@ -273,19 +267,11 @@ public:
 private:
     void write() const
     {
-        if (m_records.isEmpty()) {
+        if (m_records.isEmpty())
             QFile::remove(m_path);
-            return;
-        }
-        if (files::prepareStateFolder(m_folder)) // made when missing, never changed
-            return;
-        const QByteArray bytes = QJsonDocument(QJsonArray::fromStringList(m_records)).toJson(QJsonDocument::Compact);
-        QSaveFile out(m_path);
-        if (!out.open(QIODevice::WriteOnly))
-            return;
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (out.write(bytes) == bytes.size())
-            out.commit(); // flushed to disk before the record it lists is made
+        else // on disk before the record it lists is made
+            files::writeStateFile(m_folder, m_path,
+                                  QJsonDocument(QJsonArray::fromStringList(m_records)).toJson(QJsonDocument::Compact));
     }
 
     QString m_folder;
