@@ -18,7 +18,7 @@
 #include "FeltViews/Motion.h"
 #include "FeltViews/StripLayout.h"
 #include "Paint/PaintedItem.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QImage>
 #include <QList>
