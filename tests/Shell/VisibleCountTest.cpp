@@ -55,3 +55,27 @@ TEST(ShellVisibleCount, TheLimitedAccessLineCountsWhatTheLibraryLetsUsSee)
     ASSERT_TRUE(rig.runUntil([&] { return rig.model().scanState() == AppModel::ScanState::Done; }));
     EXPECT_EQ(rig.model().visibleVideoCount(), 2);
 }
+
+TEST(ShellVisibleCount, TheSourcesPanelCountsWhileAccessIsLimitedAndAfterEveryScan)
+{
+    ShellRig rig;
+    const QString clip = rig.home.path(QStringLiteral("clip.mp4"));
+    ASSERT_FALSE(fixtures::makeClip(clip, fixtures::ClipSpec()));
+    photos::PhotoStore owner(rig.home.path(QStringLiteral("Photos.kblphotos")),
+                             photos::PhotoStore::Options{photos::Client::owner, {}});
+    const QString first = addVideo(owner, clip);
+    const QString second = addVideo(owner, clip);
+    addVideo(owner, clip);
+    ASSERT_TRUE(owner.setAuthorization(photos::AuthorizationStatus::limited, {first}));
+
+    rig.make({QStringLiteral("-KBLSkipIntro")});
+    SourcesModel &sources = *rig.setup->sources();
+    EXPECT_EQ(sources.photosAccess(), AppModel::Access::Limited);
+    EXPECT_EQ(sources.visibleVideoCount(), 1);
+    rig.launch();
+
+    ASSERT_TRUE(owner.setAuthorization(photos::AuthorizationStatus::limited, {first, second}));
+    rig.model().requestScan();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.model().scanState() == AppModel::ScanState::Done; }));
+    EXPECT_EQ(sources.visibleVideoCount(), 2);
+}
