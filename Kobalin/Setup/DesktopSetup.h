@@ -29,7 +29,6 @@
 #include <QPointer>
 #include <QPromise>
 #include <QUrl>
-#include <QVariantList>
 #include <QWindow>
 #include <functional>
 #include <memory>

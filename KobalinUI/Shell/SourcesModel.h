@@ -35,17 +35,20 @@ public:
     using QObject::QObject;
 
     QVariantList folders() const { return m_folders; }
-    void setFolders(const QVariantList &folders);
+    void setFolders(const QVariantList &folders) { assign(m_folders, folders, &SourcesModel::foldersChanged); }
     QVariantMap standardFolders() const { return m_standardFolders; }
-    void setStandardFolders(const QVariantMap &folders);
+    void setStandardFolders(const QVariantMap &folders)
+    {
+        assign(m_standardFolders, folders, &SourcesModel::standardFoldersChanged);
+    }
     bool usePhotos() const { return m_usePhotos; }
-    void setUsePhotos(bool use);
+    void setUsePhotos(bool use) { assign(m_usePhotos, use, &SourcesModel::usePhotosChanged); }
     AppModel::Access photosAccess() const { return m_photosAccess; }
-    void setPhotosAccess(AppModel::Access access);
+    void setPhotosAccess(AppModel::Access access) { assign(m_photosAccess, access, &SourcesModel::photosAccessChanged); }
     int visibleVideoCount() const { return m_visibleVideoCount; }
-    void setVisibleVideoCount(int count);
+    void setVisibleVideoCount(int count) { assign(m_visibleVideoCount, count, &SourcesModel::visibleVideoCountChanged); }
     bool demo() const { return m_demo; }
-    void setDemo(bool demo);
+    void setDemo(bool demo) { assign(m_demo, demo, &SourcesModel::demoChanged); }
 
     // Whether that standard folder is among the folders; true when the desktop has no such folder.
     Q_INVOKABLE bool hasFolder(const QString &standardFolder) const;
@@ -71,6 +74,16 @@ Q_SIGNALS:
     void photosAccessRequested();
 
 private:
+    // Nothing when unchanged, else store and notify.
+    template <typename T>
+    void assign(T &field, const T &value, void (SourcesModel::*changed)())
+    {
+        if (field == value)
+            return;
+        field = value;
+        Q_EMIT(this->*changed)();
+    }
+
     QVariantList m_folders;
     QVariantMap m_standardFolders;
     bool m_usePhotos = true;
