@@ -20,7 +20,7 @@
 #include "FeltViews/FeltSurface.h"
 #include "Formatting/Numbers.h"
 #include "Paint/Paths.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QGuiApplication>
 #include <QHash>

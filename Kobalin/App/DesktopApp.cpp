@@ -30,6 +30,7 @@ bool DesktopApp::load()
 {
     m_engine.setInitialProperties({
         {QStringLiteral("setup"), QVariant::fromValue<QObject *>(m_setup)},
+        {QStringLiteral("sources"), QVariant::fromValue<QObject *>(m_setup->sources())},
         {QStringLiteral("shell"), QVariant::fromValue<QObject *>(this)},
     });
     m_engine.load(QUrl(QStringLiteral("qrc:/Kobalin/Shell/Main.qml")));

@@ -29,8 +29,8 @@ const QString folderMessage = QStringLiteral("Choose folders with videos. Kobali
 
 bool canSee(LibraryAccess access) { return access == LibraryAccess::full || access == LibraryAccess::limited; }
 
-// A standard folder by the name the sources panel uses.
-std::optional<QString> standardFolder(const QString &name)
+// The standard folders by the names the sources panel uses.
+const QHash<QString, QStandardPaths::StandardLocation> &standardLocations()
 {
     static const QHash<QString, QStandardPaths::StandardLocation> locations{
         {QStringLiteral("movies"), QStandardPaths::MoviesLocation},
@@ -41,8 +41,13 @@ std::optional<QString> standardFolder(const QString &name)
         {QStringLiteral("music"), QStandardPaths::MusicLocation},
         {QStringLiteral("home"), QStandardPaths::HomeLocation},
     };
-    const auto location = locations.constFind(name);
-    if (location == locations.cend())
+    return locations;
+}
+
+std::optional<QString> standardFolder(const QString &name)
+{
+    const auto location = standardLocations().constFind(name);
+    if (location == standardLocations().cend())
         return std::nullopt;
     const QStringList found = QStandardPaths::standardLocations(*location);
     if (found.isEmpty() || found.first().isEmpty())
@@ -98,6 +103,11 @@ DesktopSetup::DesktopSetup(const LaunchArguments &arguments, Services services, 
     m_folders = m_arguments.folders.value_or(FolderSource::savedList(m_standard->data(foldersKey)));
     m_usePhotos = m_standard->boolean(usePhotosKey).value_or(true) && !m_arguments.noPhotos;
     m_photosAccess = PhotosLibrary::access(*m_photoStore);
+    m_sources.setDemo(demo());
+    m_sources.setUsePhotos(m_usePhotos);
+    m_sources.setPhotosAccess(AppModel::accessValue(m_photosAccess));
+    countSources();
+    fillFolders();
 
     // 10-11. The folder library and the queue store, in both modes.
     m_folderLibrary = std::make_unique<FolderLibrary>(m_folders, m_stateFolder);
@@ -129,6 +139,11 @@ DesktopSetup::DesktopSetup(const LaunchArguments &arguments, Services services, 
         connect(m_model.get(), &AppModel::accessChanged, this, countVisible);
         connect(m_model.get(), &AppModel::scanStateChanged, this, countVisible);
     }
+    connect(m_model.get(), &AppModel::scanStateChanged, this, &DesktopSetup::countSources);
+    connect(&m_sources, &SourcesModel::addFolderRequested, this, &DesktopSetup::addFolderWithPanel);
+    connect(&m_sources, &SourcesModel::removeFolderRequested, this, &DesktopSetup::removeFolder);
+    connect(&m_sources, &SourcesModel::usePhotosRequested, this, &DesktopSetup::setUsePhotos);
+    connect(&m_sources, &SourcesModel::photosAccessRequested, this, &DesktopSetup::requestPhotosAccess);
     connect(m_notifier, &desktop::Notifier::activated, this, [this] {
         m_model->setRoute(AppModel::Route::Done);
         Q_EMIT showWindowRequested();
@@ -255,14 +270,25 @@ void DesktopSetup::onWindowActiveChanged()
 
 // ---- Folders and the photo-library switch ------------------------------------------------------
 
-QVariantList DesktopSetup::folderValues() const
+void DesktopSetup::fillFolders()
 {
-    QVariantList out;
+    QVariantMap standard;
+    for (auto name = standardLocations().keyBegin(); name != standardLocations().keyEnd(); ++name)
+        if (const auto path = standardFolder(*name))
+            standard.insert(*name, FolderSource::make(*path).path);
+    m_sources.setStandardFolders(standard);
+    QVariantList values;
     for (const FolderSource &folder : m_folders)
-        out.append(QVariantMap{{QStringLiteral("path"), folder.path},
-                               {QStringLiteral("name"), folder.name()},
-                               {QStringLiteral("shown"), shortenedHome(folder.path, QDir::homePath())}});
-    return out;
+        values.append(QVariantMap{{QStringLiteral("path"), folder.path},
+                                  {QStringLiteral("name"), folder.name()},
+                                  {QStringLiteral("shown"), shortenedHome(folder.path, QDir::homePath())}});
+    m_sources.setFolders(values);
+}
+
+void DesktopSetup::countSources()
+{
+    if (m_photosAccess == LibraryAccess::limited)
+        m_sources.setVisibleVideoCount(int(std::clamp<qint64>(visibleVideoCount(), 0, INT_MAX)));
 }
 
 void DesktopSetup::setFoldersValue(QList<FolderSource> folders)
@@ -270,15 +296,13 @@ void DesktopSetup::setFoldersValue(QList<FolderSource> folders)
     if (m_folders == folders)
         return;
     m_folders = std::move(folders);
-    Q_EMIT foldersChanged();
+    fillFolders();
 }
 
 void DesktopSetup::setUsePhotos(bool use)
 {
-    if (m_usePhotos != use) {
-        m_usePhotos = use;
-        Q_EMIT usePhotosChanged();
-    }
+    m_usePhotos = use;
+    m_sources.setUsePhotos(use);
     m_standard->setValue(usePhotosKey, use);
     m_model->requestScan();
 }
@@ -320,15 +344,6 @@ void DesktopSetup::removeFolder(const QString &path)
     setFolders(std::move(folders));
 }
 
-bool DesktopSetup::hasFolder(const QString &name) const
-{
-    const auto path = standardFolder(name);
-    if (!path)
-        return true;
-    const QString standardized = FolderSource::make(*path).path;
-    return std::any_of(m_folders.cbegin(), m_folders.cend(), [&](const FolderSource &f) { return f.path == standardized; });
-}
-
 // ---- Start-up and access -----------------------------------------------------------------------
 
 void DesktopSetup::setPhotosAccess(LibraryAccess access)
@@ -336,7 +351,8 @@ void DesktopSetup::setPhotosAccess(LibraryAccess access)
     if (m_photosAccess == access)
         return;
     m_photosAccess = access;
-    Q_EMIT photosAccessChanged();
+    countSources();
+    m_sources.setPhotosAccess(AppModel::accessValue(access));
 }
 
 QCoro::Task<> DesktopSetup::firstLaunch()

@@ -8,7 +8,8 @@
 // (access, deletion) to the person through the window. Main thread only.
 //
 // Whatever drives the interface from outside (the window, the menus, the automation channel)
-// reaches everything through model(), engine() and window().
+// reaches everything through model(), sources(), engine() and window(). sources() is the sources
+// panel's model: the setup fills it and answers its requests.
 
 #include "AppModel/AppModel.h"
 #include "Desktop/FolderChooser.h"
@@ -21,13 +22,13 @@
 #include "Queue/QueueStore.h"
 #include "Settings/SettingsStore.h"
 #include "Setup/LaunchArguments.h"
+#include "Shell/SourcesModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QPromise>
 #include <QUrl>
-#include <QVariantList>
 #include <QWindow>
 #include <functional>
 #include <memory>
@@ -37,10 +38,6 @@ namespace kbl::shell {
 
 class DesktopSetup final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QVariantList folders READ folderValues NOTIFY foldersChanged FINAL) // [{path, name, shown}]
-    Q_PROPERTY(bool usePhotos READ usePhotos WRITE setUsePhotos NOTIFY usePhotosChanged FINAL)
-    Q_PROPERTY(kbl::AppModel::Access photosAccess READ photosAccessValue NOTIFY photosAccessChanged FINAL)
-    Q_PROPERTY(bool demo READ demo CONSTANT FINAL)
     Q_PROPERTY(bool phonePreview READ phonePreview CONSTANT FINAL)
     Q_PROPERTY(double phoneHeight READ phoneHeight CONSTANT FINAL)
 
@@ -74,6 +71,7 @@ public:
     static QString stateFolder(const LaunchArguments &arguments);
 
     AppModel *model() const { return m_model.get(); }
+    SourcesModel *sources() { return &m_sources; }
     ConversionEngine *engine() const { return m_engine.get(); }
     FolderLibrary *folderLibrary() const { return m_folderLibrary.get(); }
     PhotosLibrary *photosLibrary() const { return m_photosLibrary.get(); }
@@ -88,13 +86,11 @@ public:
     QWindow *window() const { return m_window; }
 
     const QList<FolderSource> &folders() const { return m_folders; }
-    QVariantList folderValues() const;
     void setFoldersValue(QList<FolderSource> folders); // stores only
     bool usePhotos() const { return m_usePhotos; }
     // Stores it, saves it and scans, also when unchanged.
     void setUsePhotos(bool use);
     LibraryAccess photosAccess() const { return m_photosAccess; }
-    AppModel::Access photosAccessValue() const { return AppModel::accessValue(m_photosAccess); }
 
     // ---- Start-up and access ----
     // Restores the saved batch and routes to it; unless the permission screen shows, scans and
@@ -104,7 +100,7 @@ public:
     QCoro::Task<> continueFromPermission();
     Q_INVOKABLE void requestContinueFromPermission();
     QCoro::Task<> requestPhotos();
-    Q_INVOKABLE void requestPhotosAccess();
+    void requestPhotosAccess();
     // The person's answer to photosPromptRequested: full access, or none.
     Q_INVOKABLE void answerPhotosPrompt(bool allow);
     // The person's answer to photosDeletionRequested.
@@ -114,18 +110,18 @@ public:
     // The interface's link to the photo access setting (SystemLinks::openSettings()) lands here.
     Q_INVOKABLE void openPhotosAccess(const QUrl &url);
     // How many videos of the photo store Kobalin may see.
-    Q_INVOKABLE qint64 visibleVideoCount() const;
+    qint64 visibleVideoCount() const;
     bool isWatching() const { return m_watchingActivation; }
 
     // ---- Folders ----
     // Opens the folder chooser, in a standard folder ("movies", "downloads", "desktop", "pictures",
     // "documents", "music", "home") when one is named.
-    Q_INVOKABLE void addFolderWithPanel(const QString &startingAt = QString());
+    void addFolderWithPanel(const QString &startingAt = QString());
     // What a chooser answered: appended unless already listed, then saved and scanned.
     Q_INVOKABLE void addChosenFolders(const QList<QUrl> &folders);
-    Q_INVOKABLE void removeFolder(const QString &path);
+    void removeFolder(const QString &path);
     // Whether that standard folder is listed; true when the desktop has no such folder.
-    Q_INVOKABLE bool hasFolder(const QString &standardFolder) const;
+    bool hasFolder(const QString &standardFolder) const { return m_sources.hasFolder(standardFolder); }
     void setFolders(QList<FolderSource> folders);
 
     // ---- The batch notification ----
@@ -138,9 +134,6 @@ public:
     Q_INVOKABLE void stopForQuit();
 
 Q_SIGNALS:
-    void foldersChanged();
-    void usePhotosChanged();
-    void photosAccessChanged();
     // The notification was clicked: show the window on the done screen.
     void showWindowRequested();
     void notificationOpenChanged();
@@ -166,6 +159,10 @@ private:
     void notifyFinished();
     void setNotificationOpen(bool open);
     void setPhotosAccess(LibraryAccess access);
+    // The sources panel's folder rows and standard folders, read again with every change of the
+    // list; and its count of visible photo-library videos, while access is limited.
+    void fillFolders();
+    void countSources();
     void onWindowActiveChanged();
     enum class StoreQuestion { access, deletion };
     // The person's answer to the store's question; none when nobody answered (no window shows,
@@ -192,6 +189,7 @@ private:
     QList<FolderSource> m_folders;
     bool m_usePhotos = true;
     LibraryAccess m_photosAccess = LibraryAccess::notDetermined;
+    SourcesModel m_sources;
 
     std::unique_ptr<PhotosLibrary> m_photosLibrary;
     std::unique_ptr<FolderLibrary> m_folderLibrary;

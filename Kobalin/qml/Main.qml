@@ -8,6 +8,7 @@ ApplicationWindow {
     id: window
 
     required property QtObject setup
+    required property SourcesModel sources
     required property QtObject shell
 
     readonly property bool phone: setup.phonePreview
@@ -31,7 +32,7 @@ ApplicationWindow {
                 action: Action {
                     text: "Add Folder…"
                     shortcut: "Ctrl+O"
-                    onTriggered: setup.addFolderWithPanel("")
+                    onTriggered: window.sources.addFolderWithPanel("")
                 }
             }
             ShortcutMenuItem {
@@ -94,7 +95,7 @@ ApplicationWindow {
         DesktopRootView {
             sources: Component {
                 SourcesSection {
-                    setup: window.setup
+                    sources: window.sources
                 }
             }
             onRequestAccess: window.setup.requestContinueFromPermission()

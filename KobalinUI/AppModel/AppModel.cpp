@@ -3,7 +3,7 @@
 #include "AppModel/LaunchOptions.h"
 #include "AppModel/PickListModel.h"
 #include "AppModel/StableSort.h"
-#include "FeltViews/Haptics.h"
+#include "Theme/Haptics.h"
 #include "Formatting/Numbers.h"
 
 #include <QCoreApplication>

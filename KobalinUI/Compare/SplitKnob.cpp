@@ -3,7 +3,7 @@
 #include "Paint/Paths.h"
 #include "Paint/Pictures.h"
 #include "SVGPath/SVGPath.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QPainter>
 #include <array>

@@ -1,5 +1,7 @@
 #include "Components/BatchBarLayout.h"
 
+#include "FeltViews/StripLayout.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -50,11 +52,6 @@ qreal ThinBar::fillWidth(qreal progress, qreal width)
     return std::max(width * p, height);
 }
 
-QString BatchBarLayouts::label(int total, int done) const
-{
-    const int shownTotal = std::max(total, 0);
-    return QString::number(std::clamp(done, 0, shownTotal)) + QStringLiteral(" of ") + QString::number(shownTotal)
-           + QStringLiteral(" done");
-}
+QString BatchBarLayouts::label(int total, int done) const { return progressLabel(total, done); }
 
 } // namespace kbl

@@ -13,7 +13,7 @@
 #include "FeltViews/Thread.h"
 #include "Paint/PaintedItem.h"
 #include "Theme/Fonts.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QPainterPath>
 #include <QPointF>

@@ -10,7 +10,7 @@
 // accessibility (the screen says the progress in its text).
 
 #include "Paint/PaintedItem.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>

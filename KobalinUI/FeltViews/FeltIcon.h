@@ -13,7 +13,7 @@
 // The colours follow the theme's appearance; the look does not matter.
 
 #include "Paint/IconItem.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QSizeF>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "FeltViews/FeltTexture.h"
 
 #include "Theme/Resources.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QByteArray>
 #include <QCache>

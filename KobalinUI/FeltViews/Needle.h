@@ -8,7 +8,7 @@
 // Decorative: hidden from accessibility, lets clicks through.
 
 #include "Paint/PaintedItem.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -10,7 +10,7 @@
 //   PouchPiece { width: 96; height: 110; part: PouchPart.LooseDrawstring; spread: 1 - tie }
 
 #include "Paint/PaintedItem.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QObject>
 #include <QRectF>

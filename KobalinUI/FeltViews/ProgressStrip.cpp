@@ -204,6 +204,7 @@ void StripSewingItem::setTotal(int total)
         return;
     m_total = total;
     emit totalChanged();
+    emit labelChanged();
     relayout(false);
 }
 
@@ -213,6 +214,7 @@ void StripSewingItem::setDone(int done)
         return;
     m_done = done;
     emit doneChanged();
+    emit labelChanged();
     relayout(true);
 }
 

@@ -11,14 +11,14 @@
 // end as they fade in (or shrinking as they fade out), and the sewing point moves with them.
 //
 // StripSewing is the strip without its needle; ProgressStrip (QML) adds the bobbing needle at
-// needleX and the accessible label:
+// needleX and speaks the strip's label:
 //
 //   ProgressStrip { width: 420; total: 7; done: 3; gaps: [1]; showNeedle: true; running: true }
 
 #include "FeltViews/Motion.h"
 #include "FeltViews/StripLayout.h"
 #include "Paint/PaintedItem.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QImage>
 #include <QList>
@@ -77,6 +77,8 @@ class StripSewingItem : public PaintedItem {
     Q_PROPERTY(bool needleShown READ needleShown NOTIFY needleChanged FINAL)
     // True while stitches come or go or the sewing point moves.
     Q_PROPERTY(bool moving READ isMoving NOTIFY movingChanged FINAL)
+    // What screen readers hear: "3 of 7 done".
+    Q_PROPERTY(QString label READ label NOTIFY labelChanged FINAL)
 public:
     static constexpr qreal needleY = 4;
 
@@ -99,6 +101,7 @@ public:
     qreal needleX() const;
     bool needleShown() const;
     bool isMoving() const;
+    QString label() const { return progressLabel(m_total, m_done); }
 
     StripLayout layout() const { return m_layout; }
     const StripCloth &cloth() const { return m_cloth; }
@@ -116,6 +119,7 @@ signals:
     void reduceMotionChanged();
     void needleChanged();
     void movingChanged();
+    void labelChanged();
 
 protected:
     void componentComplete() override;

@@ -23,7 +23,7 @@ Item {
 
     implicitHeight: 44
     Accessible.role: Accessible.ProgressBar
-    Accessible.name: BatchBars.label(root.total, root.done)
+    Accessible.name: sewing.label
 
     StripSewing {
         id: sewing

@@ -11,7 +11,7 @@
 // nothing. Decorative: hidden from accessibility.
 
 #include "Paint/PaintedItem.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -10,7 +10,7 @@
 // stitch. Decorative: hidden from accessibility, lets clicks through.
 
 #include "Paint/PaintedItem.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -15,7 +15,7 @@
 
 #include "Paint/PaintedItem.h"
 #include "Paint/Strokes.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QColor>
 #include <QSizeF>

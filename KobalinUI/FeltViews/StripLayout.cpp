@@ -60,4 +60,11 @@ std::pair<int, int> StripLayout::slotsTouching(qreal left, qreal right) const
     return {first, last};
 }
 
+QString progressLabel(int total, int done)
+{
+    const int shownTotal = std::max(total, 0);
+    return QString::number(std::clamp(done, 0, shownTotal)) + QStringLiteral(" of ") + QString::number(shownTotal)
+           + QStringLiteral(" done");
+}
+
 } // namespace kbl

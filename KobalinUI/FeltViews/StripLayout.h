@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QString>
 
 #include <utility>
 
@@ -64,5 +65,9 @@ struct StripLayout {
 private:
     bool drawable = false;
 };
+
+// What screen readers hear of a batch's progress, in both looks: "3 of 7 done", done held between
+// 0 and total.
+QString progressLabel(int total, int done);
 
 } // namespace kbl

@@ -12,7 +12,7 @@
 #include "Paint/PaintedItem.h"
 #include "Paint/Pictures.h"
 #include "SVGPath/SVGPath.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QColor>
 #include <QPainterPath>

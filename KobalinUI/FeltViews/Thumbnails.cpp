@@ -4,7 +4,7 @@
 #include "AppModel/ModelValues.h"
 #include "Paint/Paths.h"
 #include "Paint/Strokes.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QPainter>
 

@@ -9,7 +9,7 @@
 
 #include "Paint/PaintedItem.h"
 #include "Paint/Strokes.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QPainterPath>
 #include <QRectF>

@@ -6,13 +6,13 @@ import Kobalin.UI
 
 // The "Look in" panel of the home column: the photo-library switch with its access line, one row
 // per saved folder with its remove control, the add-folder button with chips for the standard
-// folders not yet added, and a progress line while a rescan runs. Everything comes from `setup`
-// (the application's setup: folders, usePhotos, photosAccess, demo and their operations) and the
-// app model; the panel keeps nothing of its own.
+// folders not yet added, and a progress line while a rescan runs. Everything comes from `sources`
+// (the sources model the application fills, which takes the panel's requests) and the app model;
+// the panel keeps nothing of its own.
 ColumnLayout {
     id: root
 
-    required property QtObject setup
+    required property SourcesModel sources
     property appTheme theme: Theme.current
 
     readonly property bool funky: theme.isFunky
@@ -24,8 +24,9 @@ ColumnLayout {
     ]
     // Read with the folders, so the chips follow every change of the list.
     readonly property var quickAdd: {
-        root.setup.folders
-        return suggestions.filter(s => !root.setup.hasFolder(s.folder))
+        root.sources.folders
+        root.sources.standardFolders
+        return suggestions.filter(s => !root.sources.hasFolder(s.folder))
     }
 
     spacing: 0
@@ -44,7 +45,7 @@ ColumnLayout {
     }
 
     ColumnLayout {
-        visible: !root.setup.demo
+        visible: !root.sources.demo
         spacing: 1
         Layout.fillWidth: true
         Layout.minimumHeight: 50
@@ -54,15 +55,15 @@ ColumnLayout {
             theme: root.theme
             text: "Photos library"
             Layout.fillWidth: true
-            checked: root.setup.usePhotos
+            checked: root.sources.usePhotos
             onToggled: {
-                root.setup.usePhotos = checked
-                checked = Qt.binding(() => root.setup.usePhotos)
+                root.sources.chooseUsePhotos(checked)
+                checked = Qt.binding(() => root.sources.usePhotos)
             }
         }
         Loader {
             sourceComponent: {
-                switch (root.setup.photosAccess) {
+                switch (root.sources.photosAccess) {
                 case AppModel.Access.NotDetermined: return allowAccess
                 case AppModel.Access.Denied: return openSettings
                 default: return seeing
@@ -76,7 +77,7 @@ ColumnLayout {
         PlainButton {
             objectName: "allowAccess"
             text: "Allow access"
-            onClicked: root.setup.requestPhotosAccess()
+            onClicked: root.sources.requestPhotosAccess()
             contentItem: Text {
                 text: parent.text
                 font: root.theme.font(14, ThemeWeight.Medium)
@@ -115,14 +116,14 @@ ColumnLayout {
             theme: root.theme
             size: 14
             muted: true
-            text: root.setup.photosAccess === AppModel.Access.Limited
-                  ? "Seeing " + root.setup.visibleVideoCount() + " of your videos"
+            text: root.sources.photosAccess === AppModel.Access.Limited
+                  ? "Seeing " + root.sources.visibleVideoCount + " of your videos"
                   : "All your videos"
         }
     }
 
     Repeater {
-        model: root.setup.folders
+        model: root.sources.folders
         delegate: Item {
             id: row
             required property var modelData
@@ -183,7 +184,7 @@ ColumnLayout {
             ToolTip.visible: hovered
             ToolTip.delay: 600
             ToolTip.text: "Stop looking in " + folder.name
-            onClicked: root.setup.removeFolder(folder.path)
+            onClicked: root.sources.removeFolder(folder.path)
             contentItem: Text {
                 text: "Remove"
                 font: root.theme.font(13, ThemeWeight.Medium)
@@ -205,7 +206,7 @@ ColumnLayout {
             ToolTip.visible: hovered
             ToolTip.delay: 600
             ToolTip.text: "Stop looking in " + folder.name
-            onClicked: root.setup.removeFolder(folder.path)
+            onClicked: root.sources.removeFolder(folder.path)
             contentItem: Item {
                 FeltIcon { anchors.centerIn: parent; name: "close"; theme: root.theme; scale: 0.8 }
             }
@@ -213,7 +214,7 @@ ColumnLayout {
     }
 
     TT {
-        visible: root.setup.demo
+        visible: root.sources.demo
         theme: root.theme
         text: "Demo videos"
         size: 15
@@ -249,7 +250,7 @@ ColumnLayout {
             text: "Add folder…"
             rightPadding: 10
             implicitHeight: Math.max(44, implicitContentHeight)
-            onClicked: root.setup.addFolderWithPanel("")
+            onClicked: root.sources.addFolderWithPanel("")
             contentItem: Text {
                 text: parent.text
                 font: root.theme.font(15, ThemeWeight.Semibold)
@@ -266,7 +267,7 @@ ColumnLayout {
             theme: root.theme
             text: "Add folder"
             color: root.theme.felt.butter
-            onClicked: root.setup.addFolderWithPanel("")
+            onClicked: root.sources.addFolderWithPanel("")
             label: Row {
                 spacing: 6
                 FeltIcon {
@@ -293,7 +294,7 @@ ColumnLayout {
             leftPadding: 6
             rightPadding: 6
             implicitHeight: Math.max(44, implicitContentHeight)
-            onClicked: root.setup.addFolderWithPanel(suggestion.folder)
+            onClicked: root.sources.addFolderWithPanel(suggestion.folder)
             contentItem: Text {
                 text: parent.text
                 font: root.theme.font(15, ThemeWeight.Regular)
@@ -309,7 +310,7 @@ ColumnLayout {
             objectName: "suggest:" + suggestion.folder
             theme: root.theme
             text: suggestion.label
-            onClicked: root.setup.addFolderWithPanel(suggestion.folder)
+            onClicked: root.sources.addFolderWithPanel(suggestion.folder)
         }
     }
 

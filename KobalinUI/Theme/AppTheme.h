@@ -6,7 +6,7 @@
 
 #include "Theme/Fonts.h"
 #include "Theme/ThemeTypes.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QColor>
 #include <QFont>

@@ -7,7 +7,7 @@
 // palette's window colour. Reduce motion: KBL_REDUCE_MOTION=1|0 wins; else the inverse of GNOME's
 // org.gnome.desktop.interface enable-animations read through the portal; else off.
 
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QColor>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 // Construction, the persisted settings, plain fields and the looks.
 
-#include "FeltViews/Haptics.h"
+#include "Theme/Haptics.h"
 #include "ModelRig.h"
 
 #include <QMetaProperty>

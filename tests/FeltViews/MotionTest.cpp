@@ -1,4 +1,4 @@
-#include "FeltViews/Haptics.h"
+#include "Theme/Haptics.h"
 #include "FeltViews/Motion.h"
 
 #include <gtest/gtest.h>

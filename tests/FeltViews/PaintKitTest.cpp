@@ -3,8 +3,8 @@
 #include "Paint/Blur.h"
 #include "Paint/Paths.h"
 #include "Paint/Pictures.h"
+#include "Paint/RoundedFill.h"
 #include "Paint/Strokes.h"
-#include "Components/RoundedFill.h"
 #include "PainterReference.h"
 #include "WindowImage.h"
 

@@ -65,7 +65,7 @@ struct Panel {
         QQmlComponent component(&engine);
         component.setData("import Kobalin.UI\nSourcesSection { width: 380 }", QUrl());
         item.reset(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{QStringLiteral("setup"), QVariant::fromValue<QObject *>(&setup)}})));
+            component.createWithInitialProperties({{QStringLiteral("sources"), QVariant::fromValue<QObject *>(setup.sources())}})));
         EXPECT_TRUE(item) << component.errorString().toStdString();
         if (!item)
             return;

@@ -1,5 +1,5 @@
-// The count of the home screen's limited-access line: the composition root keeps the model's
-// figure to what the photo library lets the application see.
+// The counts of the home screen's limited-access line and of the sources panel's access line: the
+// composition root keeps both to what the photo library lets the application see.
 
 #include "../fixtures/MediaFixtures.h"
 #include "ShellRig.h"
@@ -42,6 +42,10 @@ TEST(ShellVisibleCount, TheLimitedAccessLineCountsWhatTheLibraryLetsUsSee)
     ASSERT_TRUE(owner.setAuthorization(photos::AuthorizationStatus::limited, {first}));
 
     rig.make({QStringLiteral("-KBLSkipIntro")});
+    // The sources panel's access line shows from the start, counted as the setup is made.
+    const SourcesModel &sources = *rig.setup->sources();
+    EXPECT_EQ(sources.photosAccess(), AppModel::Access::Limited);
+    EXPECT_EQ(sources.visibleVideoCount(), 1);
     rig.launch();
     EXPECT_EQ(rig.model().visibleVideoCount(), 0); // full access: the line does not show
 
@@ -49,9 +53,10 @@ TEST(ShellVisibleCount, TheLimitedAccessLineCountsWhatTheLibraryLetsUsSee)
     rig.model().setAccess(LibraryAccess::limited);
     EXPECT_EQ(rig.model().visibleVideoCount(), 1);
 
-    // The selection grew: the next scan counts again.
+    // The selection grew: the next scan counts again, for both lines.
     ASSERT_TRUE(owner.setAuthorization(photos::AuthorizationStatus::limited, {first, second}));
     rig.model().requestScan();
     ASSERT_TRUE(rig.runUntil([&] { return rig.model().scanState() == AppModel::ScanState::Done; }));
     EXPECT_EQ(rig.model().visibleVideoCount(), 2);
+    EXPECT_EQ(sources.visibleVideoCount(), 2);
 }

@@ -4,7 +4,7 @@
 #include "GalleryTypes.h"
 #include "Paint/SteppedAnimationDriver.h"
 #include "Theme/ThemeEnvironment.h"
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,20 +3,11 @@ import Kobalin.UI
 import Kobalin.Gallery
 
 GalleryComponent {
+    id: gallery
     name: "SourcesSection"
 
-    component StandInSetup: QtObject {
-        property var folders: []
-        property bool usePhotos: true
-        property int photosAccess: AppModel.Access.Full
-        property bool demo: false
-        property var listed: []
-        function hasFolder(name) { return listed.indexOf(name) >= 0 }
-        function visibleVideoCount() { return 37 }
-        function addFolderWithPanel(start) {}
-        function removeFolder(path) {}
-        function requestPhotosAccess() {}
-    }
+    // Ann's standard folders; a case without them has none on its desktop.
+    readonly property var standard: ({ movies: "/home/ann/Movies", downloads: "/home/ann/Downloads", desktop: "/home/ann/Desktop" })
 
     GalleryCase {
         name: "undecided"
@@ -25,9 +16,9 @@ GalleryComponent {
         Item {
             SourcesSection {
                 x: 20; width: 380
-                setup: StandInSetup {
+                sources: SourcesModel {
                     photosAccess: AppModel.Access.NotDetermined
-                    listed: ["movies"]
+                    standardFolders: gallery.standard
                     folders: [
                         { path: "/home/ann/Movies", name: "Movies", shown: "~/Movies" },
                         { path: "/media/archive/holiday videos from the summer of 2019 in the mountains",
@@ -45,7 +36,10 @@ GalleryComponent {
         Item {
             SourcesSection {
                 x: 20; width: 380
-                setup: StandInSetup { photosAccess: AppModel.Access.Limited; usePhotos: false }
+                sources: SourcesModel {
+                    photosAccess: AppModel.Access.Limited; visibleVideoCount: 37; usePhotos: false
+                    standardFolders: gallery.standard
+                }
             }
         }
     }
@@ -56,7 +50,7 @@ GalleryComponent {
         Item {
             SourcesSection {
                 x: 20; width: 380
-                setup: StandInSetup { photosAccess: AppModel.Access.Denied; listed: ["movies", "downloads", "desktop"] }
+                sources: SourcesModel { photosAccess: AppModel.Access.Denied }
             }
         }
     }
@@ -67,8 +61,9 @@ GalleryComponent {
         Item {
             SourcesSection {
                 x: 20; width: 380
-                setup: StandInSetup {
+                sources: SourcesModel {
                     demo: true
+                    standardFolders: gallery.standard
                     folders: [{ path: "/home/ann/Clips", name: "Clips", shown: "~/Clips" }]
                 }
             }

@@ -1,4 +1,4 @@
-#include "Components/RoundedFill.h"
+#include "Paint/RoundedFill.h"
 
 #include "Paint/Paths.h"
 

@@ -1,4 +1,4 @@
-#include "Themes/Palette.h"
+#include "Theme/Palette.h"
 
 namespace kbl {
 

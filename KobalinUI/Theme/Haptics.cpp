@@ -1,4 +1,4 @@
-#include "FeltViews/Haptics.h"
+#include "Theme/Haptics.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>
