@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <array>
 #include <optional>
 
@@ -14,6 +15,7 @@ namespace kbl {
 
 class SortOrder {
     Q_GADGET
+    QML_VALUE_TYPE(sortOrder)
     Q_PROPERTY(Value value READ value CONSTANT FINAL)
     Q_PROPERTY(QString id READ id CONSTANT FINAL)
     Q_PROPERTY(QString title READ title CONSTANT FINAL)
@@ -47,6 +49,7 @@ private:
 // phone preview.
 struct PlatformCopy {
     Q_GADGET
+    QML_VALUE_TYPE(platformCopy)
     Q_PROPERTY(QString device MEMBER device FINAL)
     Q_PROPERTY(QString deviceTitle MEMBER deviceTitle FINAL)
     Q_PROPERTY(QString permissionBody MEMBER permissionBody FINAL)
@@ -80,6 +83,7 @@ public:
 // The disk the videos live on, as the storage probe measured it.
 struct StorageFigures {
     Q_GADGET
+    QML_VALUE_TYPE(storageFigures)
     Q_PROPERTY(qint64 total MEMBER total FINAL)
     Q_PROPERTY(qint64 free MEMBER free FINAL)
 

@@ -14,11 +14,13 @@
 #include <QObject>
 #include <QVariant>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace kbl {
 
 class VideoValue {
     Q_GADGET
+    QML_VALUE_TYPE(videoValue)
     Q_PROPERTY(QString key READ key CONSTANT FINAL)
     Q_PROPERTY(QString title READ title CONSTANT FINAL)
     Q_PROPERTY(QString fileName READ fileName CONSTANT FINAL)
@@ -71,6 +73,7 @@ QVariantList videoValues(const QList<VideoItem> &items);
 // value back through the model's property, which stores it.
 class SettingsValue {
     Q_GADGET
+    QML_VALUE_TYPE(settingsValue)
     Q_PROPERTY(QString quality READ quality WRITE setQuality FINAL)
     Q_PROPERTY(bool shrink4K READ shrink4K WRITE setShrink4K FINAL)
     Q_PROPERTY(QString speed READ speed WRITE setSpeed FINAL)
@@ -103,6 +106,7 @@ private:
 
 class QueueItemValue {
     Q_GADGET
+    QML_VALUE_TYPE(queueItemValue)
     Q_PROPERTY(QString id READ id CONSTANT FINAL)
     Q_PROPERTY(QString title READ title CONSTANT FINAL)
     Q_PROPERTY(QString fileName READ fileName CONSTANT FINAL)
@@ -143,6 +147,7 @@ QVariantList queueItemValues(const QList<QueueItem> &items);
 
 class SummaryValue {
     Q_GADGET
+    QML_VALUE_TYPE(summaryValue)
     Q_PROPERTY(QVariantList worth READ worth CONSTANT FINAL)
     Q_PROPERTY(qint64 worthCount READ worthCount CONSTANT FINAL)
     Q_PROPERTY(qint64 alreadyCompact READ alreadyCompact CONSTANT FINAL)
@@ -171,6 +176,7 @@ private:
 // defaults or the samples do, so bindings that call these re-evaluate.
 class EstimatesValue {
     Q_GADGET
+    QML_VALUE_TYPE(estimatesValue)
 
 public:
     EstimatesValue() = default;
@@ -193,6 +199,7 @@ private:
 // The before-starting sheet's figures.
 class SheetFigures {
     Q_GADGET
+    QML_VALUE_TYPE(sheetFigures)
     Q_PROPERTY(bool hasBigVideos READ hasBigVideos CONSTANT FINAL)
 
 public:

@@ -282,6 +282,7 @@ ColumnLayout {
             model: [{ name: "hevcTag", text: "HEVC", right: false },
                     { name: "originalTag", text: "Original \u00B7 " + compare.bytesText(root.item ? root.item.fileBytes : 0), right: true }]
             Rectangle {
+                id: tag
                 required property var modelData
                 objectName: modelData.name
                 readonly property string text: modelData.text
@@ -295,7 +296,7 @@ ColumnLayout {
                     id: tagText
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
-                    text: modelData.text
+                    text: tag.modelData.text
                     color: root.ink
                     font: root.theme.font(12, ThemeWeight.Semibold)
                 }

@@ -10,7 +10,7 @@
 
 namespace kbl {
 
-class CornerMask : public PaintedItem {
+class CornerMask : public kbl::PaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged FINAL)

@@ -10,7 +10,7 @@
 
 namespace kbl {
 
-class SplitKnob : public PaintedItem {
+class SplitKnob : public kbl::PaintedItem {
     Q_OBJECT
     QML_ELEMENT
 

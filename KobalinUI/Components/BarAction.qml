@@ -78,7 +78,7 @@ ThemedButton {
     // The felt icon, if any, 8 left of the title, centred in the button; a chip's title is smaller.
     component FeltLabel: Item {
         id: label
-        required property Item owner
+        required property BarAction owner
         property bool small: false
         property color labelColor
 

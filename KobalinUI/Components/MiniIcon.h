@@ -38,7 +38,7 @@ void paint(QPainter &painter, Kind kind, bool right, const QColor &color);
 
 } // namespace MiniIcon
 
-class MiniIconItem : public IconItem {
+class MiniIconItem : public kbl::IconItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(MiniIcon)
     // false: the chevron points left (an item's "right" is its anchor line).

@@ -18,7 +18,7 @@
 
 namespace kbl {
 
-class RollingNumber : public PaintedItem {
+class RollingNumber : public kbl::PaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double value READ value WRITE setValue NOTIFY valueChanged FINAL)

@@ -162,6 +162,7 @@ Item {
                     { label: "Everything else", colour: 2, amount: "else" },
                 ]
                 RowLayout {
+                    id: entry
                     required property var modelData
                     readonly property Item amountItem: amount
                     Layout.fillWidth: true
@@ -172,12 +173,12 @@ Item {
                         implicitWidth: 10
                         implicitHeight: 10
                         radius: 5
-                        color: root.colours[modelData.colour]
+                        color: root.colours[entry.modelData.colour]
                     }
                     TT {
                         objectName: "legendLabel"
                         theme: root.theme
-                        text: modelData.label
+                        text: entry.modelData.label
                         size: 15
                         wrapMode: RunText.NoWrap
                         Accessible.ignored: true
@@ -186,9 +187,9 @@ Item {
                     Text {
                         id: amount
                         objectName: "legendAmount"
-                        visible: modelData.amount !== undefined
-                        text: modelData.amount === "other" ? root.figures.otherText
-                              : modelData.amount === "else" ? root.figures.elseText : ""
+                        visible: entry.modelData.amount !== undefined
+                        text: entry.modelData.amount === "other" ? root.figures.otherText
+                              : entry.modelData.amount === "else" ? root.figures.elseText : ""
                         textFormat: Text.PlainText
                         font: root.theme.mono(15, ThemeWeight.Medium, TextStyle.Body)
                         color: root.theme.ink

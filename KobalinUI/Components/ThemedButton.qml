@@ -14,7 +14,7 @@ FocusScope {
     property Component minimal
     property Component funky
     // The button currently shown.
-    readonly property Item button: body.item
+    readonly property Item button: body.item as Item
 
     signal clicked()
 

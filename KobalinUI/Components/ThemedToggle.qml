@@ -26,7 +26,7 @@ FocusScope {
     // Shown in both looks in place of the text and of feltLabel, when given.
     property Item label: null
     // The built switch row.
-    readonly property Item button: body.item
+    readonly property Item button: body.item as Item
 
     signal toggled()
 
@@ -44,7 +44,7 @@ FocusScope {
     Connections {
         target: body.item
         function onToggled() {
-            root.checked = body.item.checked
+            root.checked = (body.item as T.AbstractButton).checked
             root.toggled()
         }
     }

@@ -16,8 +16,8 @@ Item {
     property Component trailing: null
 
     readonly property Item titleItem: titleText
-    readonly property Item leadingItem: leadingSlot.item
-    readonly property Item trailingItem: trailingSlot.item
+    readonly property Item leadingItem: leadingSlot.item as Item
+    readonly property Item trailingItem: trailingSlot.item as Item
 
     Layout.fillWidth: true
     implicitWidth: row.implicitWidth

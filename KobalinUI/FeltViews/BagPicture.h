@@ -49,7 +49,7 @@ QMarginsF pictureReach(QSizeF size, const QRectF &box);
 // Runs draw with the painter mapping box onto an item of the given size.
 void paintInBox(QPainter &painter, QSizeF size, const QRectF &box, const std::function<void()> &draw);
 
-class BagSackItem : public PaintedItem {
+class BagSackItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(BagSack)
     Q_PROPERTY(qreal freeLevel READ freeLevel WRITE setFreeLevel NOTIFY freeLevelChanged FINAL)
@@ -84,7 +84,7 @@ private:
     qint64 m_otherVideoBytes = 0;
 };
 
-class BagThreadItem : public ThreadItem {
+class BagThreadItem : public kbl::ThreadItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(BagThread)
     Q_PROPERTY(qreal pocketMiddle READ pocketMiddle WRITE setPocketMiddle NOTIFY pocketMiddleChanged FINAL)
@@ -101,7 +101,7 @@ private:
     qreal m_pocketMiddle = BagBands::top;
 };
 
-class BagPouchItem : public PaintedItem {
+class BagPouchItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(BagPouch)
 public:

@@ -28,7 +28,7 @@ qreal threadEnd(qreal width, qreal progress);
 
 void paintCurrentBar(QPainter &painter, qreal width, qreal progress, Appearance appearance);
 
-class CurrentBarItem : public PaintedItem {
+class CurrentBarItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(CurrentBar)
     Q_PROPERTY(qreal progress READ progress WRITE setProgress NOTIFY progressChanged FINAL)

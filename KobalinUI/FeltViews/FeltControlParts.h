@@ -44,7 +44,7 @@ void paintStitchCircle(QPainter &painter, QSizeF size, const StitchCircleSpec &s
 void paintFeltTrack(QPainter &painter, const QRectF &frame, const QColor &color, const QColor &stitchColor,
                     Appearance appearance, const FeltTextures &textures = FeltTextures::standard());
 
-class StitchCircleItem : public PaintedItem {
+class StitchCircleItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(StitchCircle)
     Q_PROPERTY(qreal inset READ inset WRITE setInset NOTIFY insetChanged FINAL)
@@ -85,7 +85,7 @@ private:
     StitchCircleSpec m_spec{0, Qt::black, 2, 6, 4, false};
 };
 
-class FeltTrackItem : public PaintedItem {
+class FeltTrackItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(FeltTrack)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged FINAL)
@@ -114,7 +114,7 @@ private:
     FeltTextures m_ownTextures;
 };
 
-class StitchedFeltItem : public PaintedItem {
+class StitchedFeltItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(StitchedFelt)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged FINAL)

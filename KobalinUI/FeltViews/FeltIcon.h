@@ -45,7 +45,7 @@ QMarginsF reach(Kind kind);
 } // namespace FeltIcon
 
 // The drawing behind the FeltIcon QML type (which adds the cloud's spoken label).
-class FeltIconItem : public IconItem {
+class FeltIconItem : public kbl::IconItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(FeltIconPicture)
     Q_PROPERTY(qreal size READ side WRITE setSide NOTIFY sizeChanged FINAL)

@@ -51,7 +51,7 @@ std::span<const Bead> weddingBeads();
 // The scene on a width × width square at the painter's origin (the picture of the item).
 void paintFeltScene(QPainter &painter, qreal width, FeltScene scene, bool flat, bool dark);
 
-class FeltSceneView : public PaintedItem {
+class FeltSceneView : public kbl::PaintedItem {
     Q_OBJECT
     QML_ELEMENT
     // The scene's raw value ("beach", …); any other text draws nothing.

@@ -76,7 +76,7 @@ void paintFeltSurface(QPainter &painter, const QRectF &frame, const QPainterPath
 // How far a felt piece's drawing reaches outside the shape's bounds.
 QMarginsF feltReach(FeltFlags flags);
 
-class FeltSurfaceItem : public PaintedItem {
+class FeltSurfaceItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(FeltSurface)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged FINAL)

@@ -49,7 +49,7 @@ TextureTile feltTextureTile(const FeltTextures &textures, bool dark, qreal scale
 // Felt.oat, the cloud at 0.8 (dark 0.35), then the texture, over frame.
 void paintFeltBackground(QPainter &painter, const QRectF &frame, bool dark, const FeltTextures &textures);
 
-class FeltTextureItem : public PaintedItem {
+class FeltTextureItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(FeltTexture)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged FINAL)
@@ -69,7 +69,7 @@ private:
 };
 
 // Fill a window with it, under everything, up to every edge.
-class FeltBackgroundItem : public PaintedItem {
+class FeltBackgroundItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(FeltBackground)
 public:

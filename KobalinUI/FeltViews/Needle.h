@@ -27,7 +27,7 @@ inline constexpr LightDark steel = fixedColor(0xB8B0A6);
 // The needle in its 3 × 32 frame, the frame's top-left corner at origin, tilted.
 void paintNeedle(QPainter &painter, QPointF origin, Appearance appearance);
 
-class NeedleItem : public PaintedItem {
+class NeedleItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(Needle)
 public:

@@ -60,7 +60,7 @@ void paintPouchPart(QPainter &painter, PouchPart part, const PouchPieceState &st
 // The label's size in points: 15 for at most four user-perceived characters, else 13.
 int tiedLabelSize(const QString &label);
 
-class PouchPieceItem : public PaintedItem {
+class PouchPieceItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(PouchPiece)
     Q_PROPERTY(kbl::PouchPartEnum::Part part READ part WRITE setPart NOTIFY partChanged FINAL)

@@ -63,7 +63,7 @@ private:
     int m_slotsDrawn = 0;
 };
 
-class StripSewingItem : public PaintedItem {
+class StripSewingItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(StripSewing)
     Q_PROPERTY(int total READ total WRITE setTotal NOTIFY totalChanged FINAL)

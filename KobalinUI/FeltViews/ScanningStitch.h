@@ -37,7 +37,7 @@ inline qreal needleX(qreal phase, qreal width) { return phase * (width - 8) + 4;
 
 void paintScanningStitch(QPainter &painter, qreal width, qreal phase, Appearance appearance);
 
-class ScanningStitchItem : public PaintedItem {
+class ScanningStitchItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(ScanningStitch)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion RESET resetReduceMotion NOTIFY reduceMotionChanged FINAL)

@@ -22,7 +22,7 @@ namespace kbl {
 void paintSewnButton(QPainter &painter, qreal side, qreal threadProgress, Appearance appearance);
 
 // size sets the implicit size (size × size); the drawing scales with the item's width.
-class SewnButtonItem : public PaintedItem {
+class SewnButtonItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(SewnButton)
     Q_PROPERTY(qreal size READ side WRITE setSide NOTIFY sizeChanged FINAL)

@@ -53,7 +53,7 @@ void paintDashedV(QPainter &painter, QPointF origin, qreal height, const QColor 
 // The ring on a 30-unit grid scaled to side.
 void paintStitchRing(QPainter &painter, qreal side, Appearance appearance);
 
-class StitchOutlineItem : public PaintedItem {
+class StitchOutlineItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(StitchOutline)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged FINAL)
@@ -90,7 +90,7 @@ private:
     StitchOutlineSpec m_spec{0, 0, Qt::black, 2, 1};
 };
 
-class StitchLineItem : public PaintedItem {
+class StitchLineItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(StitchLine)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged FINAL)
@@ -120,7 +120,7 @@ private:
 };
 
 // The item's own opacity is the stitches' opacity.
-class LabelEndsItem : public PaintedItem {
+class LabelEndsItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(LabelEnds)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged FINAL)
@@ -150,7 +150,7 @@ private:
 };
 
 // size sets the implicit size (size × size); the drawing scales with the item's width.
-class StitchRingItem : public PaintedItem {
+class StitchRingItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(StitchRing)
     Q_PROPERTY(qreal size READ side WRITE setSide NOTIFY sizeChanged FINAL)

@@ -40,7 +40,7 @@ void paint(QPainter &painter, const QPainterPath &path, const ThreadStyle &style
 QMarginsF reach(qreal width);
 } // namespace ThreadPainter
 
-class ThreadItem : public PaintedItem {
+class ThreadItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(Thread)
     Q_PROPERTY(QString path READ pathData WRITE setPathData NOTIFY pathDataChanged FINAL)

@@ -55,7 +55,7 @@ ThumbStyle thumbStyle(ThumbKind kind, const AppTheme &theme, qreal side);
 void paintThumbnail(QPainter &painter, qreal side, const ThumbStyle &style, const QImage &image,
                     std::optional<FeltScene> scene, bool dark);
 
-class ThumbPictureItem : public PaintedItem {
+class ThumbPictureItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(ThumbPicture)
     Q_PROPERTY(Kind kind READ kind WRITE setKind NOTIFY kindChanged FINAL)

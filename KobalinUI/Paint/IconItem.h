@@ -15,7 +15,7 @@ class QPainter;
 
 namespace kbl {
 
-class IconItem : public PaintedItem {
+class IconItem : public kbl::PaintedItem {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged FINAL)

@@ -12,7 +12,7 @@
 
 namespace kbl {
 
-class RoundedFill : public PaintedItem {
+class RoundedFill : public kbl::PaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged FINAL)

@@ -35,7 +35,7 @@ QPainterPath stitchingIn(const QRectF &rect);
 void paintStitching(QPainter &painter, const QRectF &rect, Appearance appearance);
 } // namespace Flap
 
-class FlapStitching : public PaintedItem {
+class FlapStitching : public kbl::PaintedItem {
     Q_OBJECT
     QML_ELEMENT
     // The flap's outline for the felt under the stitching (FeltSurface's path, in viewBox).

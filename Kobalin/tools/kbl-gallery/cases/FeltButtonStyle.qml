@@ -9,21 +9,22 @@ GalleryComponent {
 
     // The four kinds in one state, the wide ones across a 300-point column.
     component Kinds: ColumnLayout {
+        id: kinds
         property bool pressed: false
         property bool active: true
         x: 20; y: 20; width: 300
         spacing: 16
-        FeltButtonStyle { text: "Convert 3 videos"; down: parent.pressed; enabled: parent.active }
+        FeltButtonStyle { text: "Convert 3 videos"; down: kinds.pressed; enabled: kinds.active }
         FeltButtonStyle {
-            kind: FeltButtonStyle.Secondary; text: "Not now"; down: parent.pressed; enabled: parent.active
+            kind: FeltButtonStyle.Secondary; text: "Not now"; down: kinds.pressed; enabled: kinds.active
         }
         RowLayout {
             spacing: 16
             FeltButtonStyle {
-                kind: FeltButtonStyle.Butter; text: "Pause"; down: parent.parent.pressed; enabled: parent.parent.active
+                kind: FeltButtonStyle.Butter; text: "Pause"; down: kinds.pressed; enabled: kinds.active
             }
             FeltButtonStyle {
-                kind: FeltButtonStyle.Compact; text: "Go"; down: parent.parent.pressed; enabled: parent.parent.active
+                kind: FeltButtonStyle.Compact; text: "Go"; down: kinds.pressed; enabled: kinds.active
             }
         }
     }

@@ -7,11 +7,12 @@ GalleryComponent {
     looks: [ThemeKind.Funky]
 
     component Scenes: Row {
+        id: scenes
         property bool flat: false
         spacing: 12
         Repeater {
             model: ["beach", "wedding", "recording", "kids", "download"]
-            FeltSceneView { required property string modelData; width: 96; height: 96; scene: modelData; flat: parent.flat }
+            FeltSceneView { required property string modelData; width: 96; height: 96; scene: modelData; flat: scenes.flat }
         }
     }
 

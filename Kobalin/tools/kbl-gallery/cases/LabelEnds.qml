@@ -7,14 +7,15 @@ GalleryComponent {
     looks: [ThemeKind.Funky]
 
     component Chip: Item {
+        id: chip
         property bool on: false
         x: 20; y: 16; width: 110; height: 36
-        FeltSurface { anchors.fill: parent; radius: 4; color: on ? Theme.current.felt.rose : Theme.current.felt.cream }
+        FeltSurface { anchors.fill: parent; radius: 4; color: chip.on ? Theme.current.felt.rose : Theme.current.felt.cream }
         TT { anchors.centerIn: parent; text: "Largest"; size: 14; weight: ThemeWeight.Semibold }
         LabelEnds {
             anchors.fill: parent
-            color: on ? Theme.current.felt.threadCream : Theme.current.felt.ink2
-            opacity: on ? 1 : 0.55
+            color: chip.on ? Theme.current.felt.threadCream : Theme.current.felt.ink2
+            opacity: chip.on ? 1 : 0.55
             vertical: 6
             horizontal: 5
         }
