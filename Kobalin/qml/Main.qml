@@ -146,9 +146,9 @@ ApplicationWindow {
         id: accessSetting
         active: false
         sourceComponent: Item {
-            readonly property alias question: question
+            readonly property alias question: accessQuestion
             StoreQuestion {
-                id: question
+                id: accessQuestion
                 objectName: "accessSetting"
                 onAnswered: yes => window.setup.setPhotosAllowed(yes)
             }
