@@ -137,7 +137,7 @@ FocusScope {
                     Layout.fillWidth: true
                     Layout.minimumWidth: 8
                 }
-                Item {
+                SwitchTrack {
                     id: track
                     objectName: "track"
                     implicitWidth: 50
@@ -145,23 +145,8 @@ FocusScope {
                     Layout.minimumWidth: 50
                     Layout.maximumWidth: 50
                     Layout.maximumHeight: 30
-
-                    // 0 off … 1 on; the spring overshoots a little.
-                    property real position: control.checked ? 1 : 0
-                    readonly property real mix: Math.min(1, Math.max(0, position))
-                    property bool ready: false
-                    Component.onCompleted: ready = true
-                    Behavior on position {
-                        enabled: track.ready
-                        NumberAnimation {
-                            readonly property motionAnimation motion: Motion.spring(0.28, 0.8)
-                            duration: motion.milliseconds
-                            easing: motion.easing
-                        }
-                    }
-                    function blend(a, b) {
-                        return Qt.tint(a, Qt.rgba(b.r, b.g, b.b, track.mix))
-                    }
+                    isOn: control.checked
+                    motion: Motion.spring(0.28, 0.8)
 
                     RoundedFill {
                         objectName: "capsule"
