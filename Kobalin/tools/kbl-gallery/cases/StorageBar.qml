@@ -52,7 +52,7 @@ GalleryComponent {
         Item {
             Repeater {
                 model: [19, 340]
-                Rectangle { x: modelData; y: 0; width: 1; height: 200; color: "#40FF0000" }
+                Rectangle { required property real modelData; x: modelData; y: 0; width: 1; height: 200; color: "#40FF0000" }
             }
             ColumnLayout {
                 x: 20; y: 16; width: 320
