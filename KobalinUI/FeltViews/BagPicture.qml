@@ -147,6 +147,11 @@ Item {
     }
 
     // Seven strokes of 2 s, out and back, ending out.
+    component Stroke: NumberAnimation {
+        property: "breath"
+        duration: 2000
+        easing: Motion.easeInOut(2).easing
+    }
     SequentialAnimation {
         id: breathing
         ClockWait {
@@ -154,31 +159,10 @@ Item {
         }
         SequentialAnimation {
             loops: 3
-            NumberAnimation {
-                target: memo
-                property: "breath"
-                from: 0
-                to: 1
-                duration: 2000
-                easing: Motion.easeInOut(2).easing
-            }
-            NumberAnimation {
-                target: memo
-                property: "breath"
-                from: 1
-                to: 0
-                duration: 2000
-                easing: Motion.easeInOut(2).easing
-            }
+            Stroke { target: memo; from: 0; to: 1 }
+            Stroke { target: memo; from: 1; to: 0 }
         }
-        NumberAnimation {
-            target: memo
-            property: "breath"
-            from: 0
-            to: 1
-            duration: 2000
-            easing: Motion.easeInOut(2).easing
-        }
+        Stroke { target: memo; from: 0; to: 1 }
     }
 
     ParallelAnimation {
