@@ -112,11 +112,9 @@ Item {
         easing: Motion.countUp.easing
     }
 
-    // The wait is an animation of its own: Qt times pauses outside the animation clock.
-    property real waited: 0
     SequentialAnimation {
         id: sewing
-        NumberAnimation { target: root; property: "waited"; from: 0; to: 1; duration: 600 }
+        ClockWait { duration: 600 }
         NumberAnimation {
             target: root
             property: "sewn"

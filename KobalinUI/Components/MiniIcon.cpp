@@ -4,10 +4,8 @@
 #include "Paint/Strokes.h"
 
 #include <QPainter>
-#include <QTransform>
 
 #include <array>
-#include <numbers>
 
 namespace kbl {
 
@@ -43,15 +41,7 @@ void paintGear(QPainter &painter, QSizeF canvas, const QColor &color)
 {
     const QPointF c(canvas.width() / 2, canvas.height() / 2);
     const QPainterPath tooth = Paint::smoothRoundedRect(QRectF(-1.9, -10.2, 3.8, 4.6), 1.1);
-    QPainterPath teeth;
-    teeth.setFillRule(Qt::WindingFill);
-    for (int k = 0; k < 8; ++k) {
-        QTransform t;
-        t.translate(c.x(), c.y());
-        t.rotateRadians(k * std::numbers::pi / 4);
-        teeth.addPath(t.map(tooth));
-    }
-    painter.fillPath(teeth, color);
+    painter.fillPath(Paint::around(tooth, c, 8), color);
     painter.strokePath(circle(c, 6.6), roundPen(2.4, color));
     painter.strokePath(circle(c, 2.6), roundPen(2, color));
 }
@@ -60,10 +50,7 @@ void paintGear(QPainter &painter, QSizeF canvas, const QColor &color)
 
 std::optional<Kind> kindNamed(QStringView name)
 {
-    for (size_t i = 0; i < names.size(); ++i)
-        if (name == QStringView(names[i]))
-            return Kind(i);
-    return std::nullopt;
+    return iconKindNamed<Kind>(names, name);
 }
 
 QSizeF box(Kind kind)

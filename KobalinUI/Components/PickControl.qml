@@ -55,8 +55,6 @@ Item {
             // 0 unpicked … 1 picked; the spring may overshoot a little.
             property real amount: root.picked ? 1 : 0
             readonly property real mix: Math.min(1, Math.max(0, amount))
-            // The waits before the change run on the animation clock, like the change itself.
-            property real waited
             property bool ready: false
             Component.onCompleted: ready = true
 
@@ -71,8 +69,7 @@ Item {
                 SequentialAnimation {
                     id: change
                     readonly property motionAnimation motion: root.reduceMotion ? Motion.fade : Motion.spring(0.3, 0.7)
-                    NumberAnimation {
-                        target: mark; property: "waited"; from: 0; to: 1
+                    ClockWait {
                         duration: root.reduceMotion ? 0 : Math.max(0, root.delay * 1000) || 0
                     }
                     NumberAnimation {

@@ -37,12 +37,9 @@ Item {
         }
     }
 
-    // The wait is an animation of its own rather than a PauseAnimation: Qt times pauses with a
-    // separate timer, outside the animation clock that everything else follows.
-    property real waited: 0
     SequentialAnimation {
         id: settling
-        NumberAnimation { target: root; property: "waited"; from: 0; to: 1; duration: root.delay * 1000 }
+        ClockWait { duration: root.delay * 1000 }
         NumberAnimation {
             readonly property motionAnimation motion: Motion.pick(Motion.felt, root.reduceMotion)
             target: root

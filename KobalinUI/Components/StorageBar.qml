@@ -49,7 +49,6 @@ Item {
         // What is drawn: it follows fraction and minimum, on a spring after a change.
         property real shownFraction: 0
         property real shownMinimum: 0
-        property real waited: 0
         property bool ready: false
 
         objectName: "segment" + index
@@ -63,7 +62,7 @@ Item {
         readonly property motionAnimation motion: Motion.spring(0.32, 0.6)
         SequentialAnimation {
             id: follow
-            NumberAnimation { target: segment; property: "waited"; from: 0; to: 1; duration: segment.delay * 1000 }
+            ClockWait { duration: segment.delay * 1000 }
             ParallelAnimation {
                 NumberAnimation {
                     id: toFraction

@@ -73,111 +73,67 @@ FocusScope {
 
     Component {
         id: minimal
-        T.AbstractButton {
+        SwitchRow {
             id: control
             text: root.text
-            checkable: true
             checked: root.checked
-            padding: 0
-            implicitWidth: implicitContentWidth
-            implicitHeight: implicitContentHeight
+            labelItem: root.label ? root.label : textLabel
 
-            Accessible.role: Accessible.Button
-            Accessible.name: text
-            Accessible.checkable: true
-            Accessible.checked: checked
-            function activate() {
-                control.toggle()
-                control.toggled()
+            TT {
+                id: textLabel
+                objectName: "label"
+                visible: !root.label
+                width: parent.width
+                anchors.verticalCenter: parent.verticalCenter
+                theme: root.theme
+                text: root.text
+                size: root.labelSize
+                weight: root.labelWeight
+                plain: root.labelPlain
+                wrapMode: RunText.WordWrap
+                color: root.theme.mini.ink
+                Accessible.ignored: true
             }
-            Keys.onReturnPressed: activate()
-            Keys.onEnterPressed: activate()
-            onToggled: Haptics.selection()
+            function adopt() {
+                if (!root.label)
+                    return
+                root.label.anchors.fill = undefined
+                root.label.parent = control.labelArea
+                root.label.x = 0
+                root.label.y = 0
+                root.label.width = Qt.binding(() => control.labelArea.width)
+            }
+            Component.onCompleted: adopt()
+            Connections {
+                target: root
+                function onLabelChanged() { control.adopt() }
+            }
 
-            contentItem: RowLayout {
-                spacing: 12
-                Item {
-                    id: labelHolder
-                    readonly property Item shown: root.label ? root.label : textLabel
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
-                    implicitWidth: shown.implicitWidth
-                    implicitHeight: shown.implicitHeight
-                    TT {
-                        id: textLabel
-                        objectName: "label"
-                        visible: !root.label
-                        width: parent.width
-                        anchors.verticalCenter: parent.verticalCenter
-                        theme: root.theme
-                        text: root.text
-                        size: root.labelSize
-                        weight: root.labelWeight
-                        plain: root.labelPlain
-                        wrapMode: RunText.WordWrap
-                        color: root.theme.mini.ink
-                        Accessible.ignored: true
-                    }
-                    function adopt() {
-                        if (!root.label)
-                            return
-                        root.label.anchors.fill = undefined
-                        root.label.parent = labelHolder
-                        root.label.x = 0
-                        root.label.y = 0
-                        root.label.width = Qt.binding(() => labelHolder.width)
-                    }
-                    Component.onCompleted: adopt()
-                    Connections {
-                        target: root
-                        function onLabelChanged() { labelHolder.adopt() }
-                    }
+            track: SwitchTrack {
+                id: track
+                objectName: "track"
+                implicitWidth: 50
+                implicitHeight: 30
+                Layout.minimumWidth: 50
+                Layout.maximumWidth: 50
+                Layout.maximumHeight: 30
+                isOn: control.checked
+                motion: Motion.spring(0.28, 0.8)
+
+                RoundedFill {
+                    objectName: "capsule"
+                    anchors.fill: parent
+                    radius: height / 2
+                    color: track.blend(root.theme.mini.soft(Tint.Sheet), root.theme.mini.accent)
                 }
-                Item {
-                    Layout.fillWidth: true
-                    Layout.minimumWidth: 8
-                }
-                Item {
-                    id: track
-                    objectName: "track"
-                    implicitWidth: 50
-                    implicitHeight: 30
-                    Layout.minimumWidth: 50
-                    Layout.maximumWidth: 50
-                    Layout.maximumHeight: 30
-
-                    // 0 off … 1 on; the spring overshoots a little.
-                    property real position: control.checked ? 1 : 0
-                    readonly property real mix: Math.min(1, Math.max(0, position))
-                    property bool ready: false
-                    Component.onCompleted: ready = true
-                    Behavior on position {
-                        enabled: track.ready
-                        NumberAnimation {
-                            readonly property motionAnimation motion: Motion.spring(0.28, 0.8)
-                            duration: motion.milliseconds
-                            easing: motion.easing
-                        }
-                    }
-                    function blend(a, b) {
-                        return Qt.tint(a, Qt.rgba(b.r, b.g, b.b, track.mix))
-                    }
-
-                    RoundedFill {
-                        objectName: "capsule"
-                        anchors.fill: parent
-                        radius: height / 2
-                        color: track.blend(root.theme.mini.soft(Tint.Sheet), root.theme.mini.accent)
-                    }
-                    Rectangle {
-                        objectName: "knob"
-                        x: 3 + 20 * track.position
-                        y: 3
-                        width: 24
-                        height: 24
-                        radius: 12
-                        color: track.blend(root.theme.dark ? "#A6B6A9" : "#FFFDF6", root.theme.mini.onAccent)
-                    }
+                Rectangle {
+                    objectName: "knob"
+                    x: 3 + 20 * track.position
+                    y: 3
+                    width: 24
+                    height: 24
+                    radius: 12
+                    color: track.blend(root.theme.dark ? "#A6B6A9" : "#FFFDF6", root.theme.mini.onAccent)
                 }
             }
         }

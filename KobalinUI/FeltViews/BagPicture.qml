@@ -21,10 +21,10 @@ Item {
     property bool reduce: Theme.reduceMotion
 
     // Set once, when the picture is first shown.
-    readonly property bool lifted: memo.lifted
+    readonly property bool lifted: lifting.started
     readonly property bool breathe: memo.breathe
     // How far the pouch has risen and its thread is sewn (0 to 1; the spring may overshoot).
-    readonly property real lift: memo.lift
+    readonly property real lift: lifting.progress
     // How far the sack has swollen (0 to 1, 1 being 1.2 % larger).
     readonly property real breath: memo.breath
     readonly property bagBands bands: BagBands.of(totalBytes, freeBytes, canFreeBytes, otherVideoBytes)
@@ -36,25 +36,8 @@ Item {
 
     // Jumps to the end of the entrance: pouch in place, sack swollen (or still under reduce motion).
     function finishEntrance() {
-        root.appear()
-        lifting.complete()
+        lifting.finish()
         breathing.complete()
-    }
-
-    function appear() {
-        if (memo.shown || !root.visible)
-            return
-        memo.shown = true
-        const motion = Motion.pick(Motion.felt, root.reduce)
-        lifting.delay = root.reduce ? 0 : 550
-        rise.duration = motion.milliseconds
-        rise.easing = motion.easing
-        memo.lifted = true
-        lifting.start()
-        if (!root.reduce) {
-            memo.breathe = true
-            breathing.start()
-        }
     }
 
     // New levels glide when the can-free amount changed since they were last placed, else jump.
@@ -90,18 +73,11 @@ Item {
     Accessible.name: BagBands.spokenLabel(totalBytes, freeBytes, canFreeBytes, otherVideoBytes)
 
     onBandsChanged: Qt.callLater(root.place)
-    onVisibleChanged: root.appear()
-    Component.onCompleted: {
-        root.place()
-        root.appear()
-    }
+    Component.onCompleted: root.place()
 
     QtObject {
         id: memo
-        property bool shown: false
-        property bool lifted: false
         property bool breathe: false
-        property real lift: 0
         property real breath: 0
         property bool placed: false
         property real placedCanFree: 0
@@ -135,14 +111,14 @@ Item {
         theme: root.theme
         color: root.theme.felt.threadCoral
         pocketMiddle: (sack.freeLevel + sack.canFreeLevel) / 2
-        progress: memo.lift
+        progress: root.lift
     }
 
     BagPouch {
         width: 320
         height: 196
         theme: root.theme
-        opacity: memo.lift
+        opacity: root.lift
         transform: [
             Scale {
                 origin.x: 261
@@ -151,59 +127,42 @@ Item {
                 yScale: memo.pouchScale
             },
             Translate {
-                y: 34 * (1 - memo.lift)
+                y: 34 * (1 - root.lift)
             }
         ]
     }
 
-    SequentialAnimation {
+    // The sack starts breathing with the entrance, under reduce motion never.
+    Entrance {
         id: lifting
-        property int delay: 550
-        PauseAnimation {
-            duration: lifting.delay
-        }
-        NumberAnimation {
-            id: rise
-            target: memo
-            property: "lift"
-            from: 0
-            to: 1
+        shown: root.visible
+        delay: root.reduce ? 0 : 550
+        motion: Motion.pick(Motion.felt, root.reduce)
+        onStartedChanged: {
+            if (!root.reduce) {
+                memo.breathe = true
+                breathing.start()
+            }
         }
     }
 
     // Seven strokes of 2 s, out and back, ending out.
+    component Stroke: NumberAnimation {
+        property: "breath"
+        duration: 2000
+        easing: Motion.easeInOut(2).easing
+    }
     SequentialAnimation {
         id: breathing
-        PauseAnimation {
+        ClockWait {
             duration: 1000
         }
         SequentialAnimation {
             loops: 3
-            NumberAnimation {
-                target: memo
-                property: "breath"
-                from: 0
-                to: 1
-                duration: 2000
-                easing: Motion.easeInOut(2).easing
-            }
-            NumberAnimation {
-                target: memo
-                property: "breath"
-                from: 1
-                to: 0
-                duration: 2000
-                easing: Motion.easeInOut(2).easing
-            }
+            Stroke { target: memo; from: 0; to: 1 }
+            Stroke { target: memo; from: 1; to: 0 }
         }
-        NumberAnimation {
-            target: memo
-            property: "breath"
-            from: 0
-            to: 1
-            duration: 2000
-            easing: Motion.easeInOut(2).easing
-        }
+        Stroke { target: memo; from: 0; to: 1 }
     }
 
     ParallelAnimation {

@@ -101,12 +101,7 @@ QPainterPath gearWheel(qreal side)
     const QPointF c(14 * k, 14 * k);
     QPainterPath wheel = Paint::ellipse(QRectF(c.x() - 8.6 * k, c.y() - 8.6 * k, 17.2 * k, 17.2 * k));
     const QPainterPath tooth = Paint::smoothRoundedRect(QRectF(-2.7 * k, -12.6 * k, 5.4 * k, 6 * k), 1.6 * k);
-    for (int i = 0; i < 8; ++i) {
-        QTransform t;
-        t.translate(c.x(), c.y());
-        t.rotate(45 * i);
-        wheel.addPath(t.map(tooth));
-    }
+    wheel.addPath(Paint::around(tooth, c, 8));
     wheel.setFillRule(Qt::WindingFill);
     return wheel;
 }
@@ -158,10 +153,7 @@ void paintShadowed(QPainter &p, Kind kind, qreal side, bool left, Appearance app
 
 std::optional<Kind> kindNamed(QStringView name)
 {
-    for (size_t i = 0; i < names.size(); ++i)
-        if (name == QStringView(names[i]))
-            return Kind(i);
-    return std::nullopt;
+    return iconKindNamed<Kind>(names, name);
 }
 
 QSizeF frame(Kind kind, qreal side)

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
-import QtQuick.Templates as T
 import Kobalin.UI
 
 // A switch row of the felt look: the label at the left, the felt switch at the right edge, at
@@ -10,7 +8,7 @@ import Kobalin.UI
 //   FeltToggle { text: "Keep originals"; checked: settings.keep; onToggled: settings.keep = checked }
 //
 // label replaces the default text (the body role in Felt.ink); it is given the width left over.
-T.AbstractButton {
+SwitchRow {
     id: control
 
     property appTheme theme: Theme.current
@@ -25,54 +23,20 @@ T.AbstractButton {
         Accessible.ignored: true // the toggle's name says it
     }
 
-    checkable: true
-    padding: 0
     font: Theme.textRole(TextRole.Body)
-    implicitWidth: implicitContentWidth
-    implicitHeight: implicitContentHeight
-
-    Accessible.role: Accessible.Button
-    Accessible.name: text
-    Accessible.checkable: true
-    Accessible.checked: checked
-    // Space flips it as it does any button; Return and Enter do the same.
-    function activate() {
-        control.toggle()
-        control.toggled()
-        control.clicked()
-    }
-    Keys.onReturnPressed: activate()
-    Keys.onEnterPressed: activate()
-
-    onToggled: Haptics.selection()
-
-    contentItem: RowLayout {
-        spacing: 12
-
-        Item {
-            id: labelHolder
-            Layout.fillWidth: true
-            Layout.preferredWidth: control.label ? control.label.implicitWidth : 0
-            Layout.maximumWidth: Layout.preferredWidth
-            implicitHeight: control.label ? control.label.implicitHeight : 0
-        }
-        Item {
-            Layout.fillWidth: true
-            Layout.minimumWidth: 8
-        }
-        FeltToggleTrack {
-            objectName: "track"
-            theme: control.theme
-            isOn: control.checked
-            reduceMotion: control.reduceMotion
-        }
+    labelItem: label
+    track: FeltToggleTrack {
+        objectName: "track"
+        theme: control.theme
+        isOn: control.checked
+        reduceMotion: control.reduceMotion
     }
 
     function adopt() {
         if (!label)
             return
-        label.parent = labelHolder
-        label.anchors.fill = labelHolder
+        label.parent = control.labelArea
+        label.anchors.fill = control.labelArea
     }
     onLabelChanged: adopt()
     Component.onCompleted: adopt()

@@ -8,31 +8,14 @@ import Kobalin.UI
 // 0.15 s fade with reduce motion; the first value is shown at once.
 //
 //   FeltToggleTrack { isOn: settings.keepOriginals }
-Item {
+SwitchTrack {
     id: root
 
     property appTheme theme: Theme.current
-    property bool isOn: false
     property bool reduceMotion: Theme.reduceMotion
 
-    // 0 off … 1 on; overshoots a little with the spring.
-    property real position: isOn ? 1 : 0
-    Behavior on position {
-        enabled: root.ready
-        NumberAnimation {
-            readonly property motionAnimation motion: Motion.pick(Motion.felt, root.reduceMotion)
-            duration: motion.milliseconds
-            easing: motion.easing
-        }
-    }
-    property bool ready: false
-    Component.onCompleted: ready = true
+    motion: Motion.pick(Motion.felt, root.reduceMotion)
 
-    readonly property real mix: Math.min(1, Math.max(0, position))
-    // a crossing over to b (taken opaque) as the switch turns on.
-    function blend(a, b) {
-        return Qt.tint(a, Qt.rgba(b.r, b.g, b.b, root.mix))
-    }
     function faded(c, opacity) {
         return Qt.rgba(c.r, c.g, c.b, opacity)
     }

@@ -14,41 +14,29 @@ Item {
     property bool reduce: Theme.reduceMotion
 
     // Set once, when first shown.
-    readonly property bool dropped: memo.dropped
+    readonly property bool dropped: dropping.started
     // How far it has dropped into place, and how far its mouth is open (0 to 1; springs overshoot).
-    readonly property real drop: memo.drop
+    readonly property real drop: dropping.progress
     readonly property real openness: memo.openness
 
     // Jumps to the pouch in place.
     function finishEntrance() {
-        root.appear()
-        dropping.complete()
-    }
-
-    function appear() {
-        if (memo.shown || !root.visible)
-            return
-        memo.shown = true
-        const motion = root.reduce ? Motion.fade : Motion.spring(0.55, 0.6)
-        dropping.delay = root.reduce ? 0 : 100
-        fall.duration = motion.milliseconds
-        fall.easing = motion.easing
-        memo.dropped = true
-        dropping.start()
+        dropping.finish()
     }
 
     implicitWidth: 144
     implicitHeight: 165
     Accessible.ignored: true
 
-    onVisibleChanged: root.appear()
-    Component.onCompleted: root.appear()
+    Entrance {
+        id: dropping
+        shown: root.visible
+        delay: root.reduce ? 0 : 100
+        motion: root.reduce ? Motion.fade : Motion.spring(0.55, 0.6)
+    }
 
     QtObject {
         id: memo
-        property bool shown: false
-        property bool dropped: false
-        property real drop: 0
         property real openness: root.open ? 1 : 0
         Behavior on openness {
             NumberAnimation {
@@ -64,9 +52,9 @@ Item {
         width: 144
         height: 165
         anchors.centerIn: parent
-        opacity: memo.drop
+        opacity: root.drop
         transform: Translate {
-            y: -60 * (1 - memo.drop)
+            y: -60 * (1 - root.drop)
         }
 
         PouchPiece {
@@ -81,8 +69,8 @@ Item {
             transform: Scale {
                 origin.x: 144 * 0.5
                 origin.y: 165 * 0.4
-                xScale: 1 + 0.45 * memo.openness
-                yScale: 1 + 0.12 * memo.openness
+                xScale: 1 + 0.45 * root.openness
+                yScale: 1 + 0.12 * root.openness
             }
         }
         PouchPiece {
@@ -94,27 +82,12 @@ Item {
             anchors.fill: parent
             theme: root.theme
             part: PouchPart.OpenDrawstring
-            spread: memo.openness
+            spread: root.openness
         }
         PouchPiece {
             anchors.fill: parent
             theme: root.theme
             part: PouchPart.PlayPatch
-        }
-    }
-
-    SequentialAnimation {
-        id: dropping
-        property int delay: 100
-        PauseAnimation {
-            duration: dropping.delay
-        }
-        NumberAnimation {
-            id: fall
-            target: memo
-            property: "drop"
-            from: 0
-            to: 1
         }
     }
 }

@@ -22,9 +22,6 @@ Item {
     property bool reduceMotion: Theme.reduceMotion
 
     readonly property int delayMs: Math.max(0, root.delay * 1000) || 0
-    // The waits before an animation run on the animation clock, like the animations themselves
-    // (a PauseAnimation alone would wait on a wall-clock timer instead).
-    property real waited
 
     implicitWidth: size
     implicitHeight: size
@@ -109,7 +106,7 @@ Item {
         readonly property motionAnimation motion: Motion.felt
         readonly property motionAnimation sew: Motion.easeOut(0.2)
         SequentialAnimation {
-            NumberAnimation { target: root; property: "waited"; from: 0; to: 1; duration: root.delayMs }
+            ClockWait { duration: root.delayMs }
             ParallelAnimation {
                 NumberAnimation {
                     target: button; property: "scale"; to: 1
@@ -122,7 +119,7 @@ Item {
             }
         }
         SequentialAnimation {
-            NumberAnimation { target: root; property: "waited"; from: 0; to: 1; duration: root.delayMs + 120 }
+            ClockWait { duration: root.delayMs + 120 }
             NumberAnimation {
                 target: button; property: "threadProgress"; to: 1
                 duration: pick.sew.milliseconds; easing: pick.sew.easing
@@ -133,7 +130,7 @@ Item {
     SequentialAnimation {
         id: unpick
         readonly property motionAnimation motion: Motion.easeIn(0.16)
-        NumberAnimation { target: root; property: "waited"; from: 0; to: 1; duration: root.delayMs }
+        ClockWait { duration: root.delayMs }
         ParallelAnimation {
             NumberAnimation {
                 target: button; property: "scale"; to: 0.6

@@ -13,40 +13,24 @@ Item {
     property bool reduce: Theme.reduceMotion
 
     // Set once, when first shown.
-    readonly property bool tied: memo.tied
+    readonly property bool tied: tying.started
     // How far the tying has gone (0 to 1; the spring may overshoot).
-    readonly property real tie: memo.tie
+    readonly property real tie: tying.progress
 
     // Jumps to the tied pouch.
     function finishEntrance() {
-        root.appear()
-        tying.complete()
-    }
-
-    function appear() {
-        if (memo.shown || !root.visible)
-            return
-        memo.shown = true
-        const motion = root.reduce ? Motion.fade : Motion.spring(0.9, 0.72)
-        tying.delay = root.reduce ? 0 : 250
-        knot.duration = motion.milliseconds
-        knot.easing = motion.easing
-        memo.tied = true
-        tying.start()
+        tying.finish()
     }
 
     implicitWidth: 96
     implicitHeight: 110
     Accessible.ignored: true
 
-    onVisibleChanged: root.appear()
-    Component.onCompleted: root.appear()
-
-    QtObject {
-        id: memo
-        property bool shown: false
-        property bool tied: false
-        property real tie: 0
+    Entrance {
+        id: tying
+        shown: root.visible
+        delay: root.reduce ? 0 : 250
+        motion: root.reduce ? Motion.fade : Motion.spring(0.9, 0.72)
     }
 
     Item {
@@ -66,7 +50,7 @@ Item {
             transform: Scale {
                 origin.x: 48
                 origin.y: 44
-                xScale: 1.35 - 0.35 * memo.tie
+                xScale: 1.35 - 0.35 * root.tie
             }
         }
         PouchPiece {
@@ -78,19 +62,19 @@ Item {
             anchors.fill: parent
             theme: root.theme
             part: PouchPart.LooseDrawstring
-            spread: 1 - memo.tie
+            spread: 1 - root.tie
         }
         PouchPiece {
             anchors.fill: parent
             theme: root.theme
             part: PouchPart.Bow
-            tails: memo.tie
-            opacity: memo.tie
+            tails: root.tie
+            opacity: root.tie
             transform: Scale {
                 origin.x: 48
                 origin.y: 46.5
-                xScale: 0.2 + 0.8 * memo.tie
-                yScale: 0.2 + 0.8 * memo.tie
+                xScale: 0.2 + 0.8 * root.tie
+                yScale: 0.2 + 0.8 * root.tie
             }
         }
         PouchPiece {
@@ -98,21 +82,6 @@ Item {
             theme: root.theme
             part: PouchPart.Label
             text: root.label
-        }
-    }
-
-    SequentialAnimation {
-        id: tying
-        property int delay: 250
-        PauseAnimation {
-            duration: tying.delay
-        }
-        NumberAnimation {
-            id: knot
-            target: memo
-            property: "tie"
-            from: 0
-            to: 1
         }
     }
 }

@@ -11,9 +11,24 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
+#include <cstddef>
+#include <optional>
+
 class QPainter;
 
 namespace kbl {
+
+// The kind called exactly `name`, where names holds the kinds' names in the order of the enum;
+// nothing for any other text.
+template <class Kind, std::size_t N>
+std::optional<Kind> iconKindNamed(const std::array<const char16_t *, N> &names, QStringView name)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (name == QStringView(names[i]))
+            return Kind(i);
+    return std::nullopt;
+}
 
 class IconItem : public kbl::PaintedItem {
     Q_OBJECT

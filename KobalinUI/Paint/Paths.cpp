@@ -2,6 +2,7 @@
 
 #include <QLineF>
 #include <QList>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
@@ -234,6 +235,19 @@ QPainterPath rectangle(const QRectF &rect)
     path.lineTo(rect.bottomLeft());
     path.closeSubpath();
     return path;
+}
+
+QPainterPath around(const QPainterPath &piece, QPointF centre, int count)
+{
+    QPainterPath copies;
+    copies.setFillRule(Qt::WindingFill);
+    for (int i = 0; i < count; ++i) {
+        QTransform t;
+        t.translate(centre.x(), centre.y());
+        t.rotate(360.0 * i / count);
+        copies.addPath(t.map(piece));
+    }
+    return copies;
 }
 
 qreal pathLength(const QPainterPath &path)

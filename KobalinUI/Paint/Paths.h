@@ -30,6 +30,10 @@ QPainterPath ellipse(const QRectF &rect);
 // The plain rectangle, clockwise from its top-left corner.
 QPainterPath rectangle(const QRectF &rect);
 
+// `count` copies of piece, which is drawn about the origin, set at centre and turned by a
+// count-th of a full turn each, the first unturned: the teeth of a wheel, say.
+QPainterPath around(const QPainterPath &piece, QPointF centre, int count);
+
 // Arc length of the whole path; curves are measured to about 1/1000 of a point.
 qreal pathLength(const QPainterPath &path);
 

@@ -8,18 +8,21 @@ import Kobalin.UI
 // finished videos and a count of the rest. `wide` puts the finished videos in a second column
 // beside the rest; otherwise everything scrolls in one column. The footnote says the batch goes
 // on without the screen. Everything is read from the model's engine; nothing is kept here.
-Item {
+BatchScreen {
     id: root
 
-    property appTheme theme: Theme.current
-    property var model: AppModel
-    property bool wide: false
     property string leaveText
 
-    readonly property bool funky: theme.isFunky
-
-    implicitWidth: column.implicitWidth
-    implicitHeight: column.implicitHeight
+    title: "Converting"
+    trailing: Component {
+        BarAction {
+            objectName: "barAction"
+            theme: root.theme
+            title: batchView.actionTitle
+            icon: batchView.actionResumes ? BarAction.Play : BarAction.Pause
+            onClicked: batchView.act()
+        }
+    }
 
     ProgressFigures {
         id: batchView
@@ -28,113 +31,38 @@ Item {
         wide: root.wide
     }
 
-    ColumnLayout {
-        id: column
-        anchors.fill: parent
-        spacing: 0
-
-        TopBar {
-            objectName: "topBar"
-            Layout.topMargin: 4
-            theme: root.theme
-            title: "Converting"
-            trailing: Component {
-                BarAction {
-                    objectName: "barAction"
-                    theme: root.theme
-                    title: batchView.actionTitle
-                    icon: batchView.actionResumes ? BarAction.Play : BarAction.Pause
-                    onClicked: batchView.act()
-                }
-            }
-        }
-
-        // Two columns side by side, centred, not scrolling.
-        Item {
-            objectName: "columns"
-            visible: root.wide
+    leftColumn: Loader {
+        Layout.fillWidth: true
+        active: root.wide
+        visible: active
+        sourceComponent: leftParts
+    }
+    rightColumn: Loader {
+        Layout.fillWidth: true
+        active: root.wide
+        visible: active
+        sourceComponent: finishedPart
+    }
+    scrolling: [
+        Loader {
             Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.minimumHeight: root.wide ? columnsRow.implicitHeight + 12 : 0
-            implicitHeight: columnsRow.implicitHeight + 12
-
-            RowLayout {
-                id: columnsRow
-                width: Math.min(parent.width, 420 + 56 + 440)
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 56
-
-                ColumnLayout {
-                    objectName: "leftColumn"
-                    Layout.alignment: Qt.AlignTop
-                    Layout.preferredWidth: 420
-                    Layout.minimumWidth: 420
-                    Layout.maximumWidth: 420
-                    spacing: 0
-                    Loader {
-                        Layout.fillWidth: true
-                        active: root.wide
-                        visible: active
-                        sourceComponent: leftParts
-                    }
-                }
-                ColumnLayout {
-                    objectName: "rightColumn"
-                    Layout.alignment: Qt.AlignTop
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: 440
-                    spacing: 0
-                    Loader {
-                        Layout.fillWidth: true
-                        active: root.wide
-                        visible: active
-                        sourceComponent: finishedPart
-                    }
-                }
-            }
-        }
-
-        // One scrolling column.
-        Flickable {
-            id: scroller
-            objectName: "scroller"
-            visible: !root.wide
+            active: !root.wide
+            visible: active
+            sourceComponent: leftParts
+        },
+        Loader {
             Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.leftMargin: -16
-            Layout.rightMargin: -16
-            clip: true
-            contentWidth: width
-            contentHeight: oneColumn.implicitHeight
-            boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
-
-            ColumnLayout {
-                id: oneColumn
-                x: 16
-                width: scroller.width - 32
-                spacing: 0
-                Loader {
-                    Layout.fillWidth: true
-                    active: !root.wide
-                    visible: active
-                    sourceComponent: leftParts
-                }
-                Loader {
-                    Layout.fillWidth: true
-                    active: !root.wide
-                    visible: active
-                    sourceComponent: finishedPart
-                }
-            }
+            active: !root.wide
+            visible: active
+            sourceComponent: finishedPart
         }
-
-        Footnote {
-            objectName: "footnote"
-            Layout.topMargin: 8
-            Layout.bottomMargin: root.funky ? 16 : 10
-            theme: root.theme
-            text: root.leaveText
-        }
+    ]
+    below: Footnote {
+        objectName: "footnote"
+        Layout.topMargin: 8
+        Layout.bottomMargin: root.funky ? 16 : 10
+        theme: root.theme
+        text: root.leaveText
     }
 
     // The hero card, the pause status and the video converting now.

@@ -7,17 +7,22 @@ import Kobalin.UI
 // `wide` adds the list of every video of the batch in a second column; otherwise the summary
 // scrolls above the actions. Everything is read from the model's engine afresh, so the guidance
 // follows the clearing by itself.
-Item {
+BatchScreen {
     id: root
 
-    property appTheme theme: Theme.current
-    property var model: AppModel
-    property bool wide: false
-
-    readonly property bool funky: theme.isFunky
-
-    implicitWidth: column.implicitWidth
-    implicitHeight: column.implicitHeight
+    title: "Done"
+    trailing: Component {
+        BarAction {
+            objectName: "closeAction"
+            theme: root.theme
+            title: "Close"
+            icon: BarAction.Close
+            onClicked: root.model.requestCloseDone()
+        }
+    }
+    // Wide: the summary with the actions at its foot, and the list of videos. Otherwise the
+    // summary scrolls and the actions stay below it.
+    fillColumns: true
 
     ProgressFigures {
         id: batchView
@@ -25,110 +30,41 @@ Item {
         model: root.model
     }
 
-    ColumnLayout {
-        id: column
-        anchors.fill: parent
-        spacing: 0
-
-        TopBar {
-            objectName: "topBar"
-            Layout.topMargin: 4
-            theme: root.theme
-            title: "Done"
-            trailing: Component {
-                BarAction {
-                    objectName: "closeAction"
-                    theme: root.theme
-                    title: "Close"
-                    icon: BarAction.Close
-                    onClicked: root.model.requestCloseDone()
-                }
-            }
-        }
-
-        // Two columns: the summary with the actions at its foot, and the list of videos.
-        Item {
-            objectName: "columns"
-            visible: root.wide
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-
-            RowLayout {
-                width: Math.min(parent.width, 420 + 56 + 440)
-                height: parent.height
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 56
-
-                ColumnLayout {
-                    objectName: "leftColumn"
-                    Layout.alignment: Qt.AlignTop
-                    Layout.preferredWidth: 420
-                    Layout.minimumWidth: 420
-                    Layout.maximumWidth: 420
-                    Layout.fillHeight: true
-                    spacing: 0
-                    Loader {
-                        Layout.fillWidth: true
-                        active: root.wide
-                        visible: active
-                        sourceComponent: summary
-                    }
-                    Item {
-                        Layout.fillHeight: true
-                        Layout.minimumHeight: 12
-                    }
-                    Loader {
-                        Layout.fillWidth: true
-                        active: root.wide
-                        visible: active
-                        sourceComponent: actions
-                    }
-                }
-                ColumnLayout {
-                    objectName: "rightColumn"
-                    Layout.alignment: Qt.AlignTop
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.maximumWidth: 440
-                    spacing: 0
-                    Loader {
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        active: root.wide
-                        visible: active
-                        sourceComponent: videoList
-                    }
-                }
-            }
-        }
-
-        // One column: the summary scrolls, the actions stay below it.
-        Flickable {
-            id: scroller
-            objectName: "scroller"
-            visible: !root.wide
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.leftMargin: -16
-            Layout.rightMargin: -16
-            clip: true
-            contentWidth: width
-            contentHeight: narrowSummary.height
-            boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
-            Loader {
-                id: narrowSummary
-                x: 16
-                width: scroller.width - 32
-                active: !root.wide
-                sourceComponent: summary
-            }
-        }
+    leftColumn: [
         Loader {
-            visible: !root.wide
             Layout.fillWidth: true
-            active: !root.wide
+            active: root.wide
+            visible: active
+            sourceComponent: summary
+        },
+        Item {
+            Layout.fillHeight: true
+            Layout.minimumHeight: 12
+        },
+        Loader {
+            Layout.fillWidth: true
+            active: root.wide
+            visible: active
             sourceComponent: actions
         }
+    ]
+    rightColumn: Loader {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        active: root.wide
+        visible: active
+        sourceComponent: videoList
+    }
+    scrolling: Loader {
+        Layout.fillWidth: true
+        active: !root.wide
+        sourceComponent: summary
+    }
+    below: Loader {
+        visible: !root.wide
+        Layout.fillWidth: true
+        active: !root.wide
+        sourceComponent: actions
     }
 
     // The hero card and the notices under it.

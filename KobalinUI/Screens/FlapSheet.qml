@@ -47,7 +47,6 @@ FocusScope {
     property real presence: isPresented ? 1 : 0
     // 0 … 1: the flap's button on its way from 40 to 48 below the flap's top.
     property real buttonDrop: 0
-    property real waited: 0
     property bool ready: false
 
     readonly property real shown: Math.max(0, Math.min(1, presence))
@@ -165,8 +164,7 @@ FocusScope {
 
     SequentialAnimation {
         id: drop
-        // The wait runs on the animation clock, like the drop itself.
-        NumberAnimation { target: root; property: "waited"; from: 0; to: 1; duration: 350 }
+        ClockWait { duration: 350 }
         ScriptAction { script: root.bounced = true }
         NumberAnimation {
             target: root

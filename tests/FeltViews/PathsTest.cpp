@@ -170,6 +170,20 @@ TEST(Ellipse, StartsAtThreeOClockAndRunsClockwise)
     EXPECT_NEAR(pathLength(circle), std::numbers::pi * 21, 0.01);
 }
 
+TEST(Around, SetsTheCopiesAtTheCentreTurnedEvenlyClockwiseFromTheFirst)
+{
+    // A tooth standing on the origin, pointing up; three copies about (50, 50).
+    const QPainterPath teeth = around(rectangle({-1, -10, 2, 4}), {50, 50}, 3);
+    EXPECT_EQ(teeth.fillRule(), Qt::WindingFill);
+    EXPECT_EQ(teeth.elementCount(), 3 * rectangle({-1, -10, 2, 4}).elementCount());
+    const qreal s = std::sin(std::numbers::pi / 3) * 8, c = std::cos(std::numbers::pi / 3) * 8;
+    for (const QPointF tip : {QPointF(50, 42), QPointF(50 + s, 50 + c), QPointF(50 - s, 50 + c)})
+        EXPECT_TRUE(teeth.contains(tip)) << tip.x() << ", " << tip.y();
+    for (const QPointF gap : {QPointF(50, 50), QPointF(50, 58), QPointF(50 + s, 50 - c)})
+        EXPECT_FALSE(teeth.contains(gap)) << gap.x() << ", " << gap.y();
+    EXPECT_TRUE(around(rectangle({0, 0, 2, 2}), {5, 5}, 0).isEmpty());
+}
+
 TEST(PathLength, CountsLinesCurvesAndTheClosingSegment)
 {
     QPainterPath triangle;
