@@ -39,7 +39,7 @@ class DesktopSetup final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantList folders READ folderValues NOTIFY foldersChanged FINAL) // [{path, name, shown}]
     Q_PROPERTY(bool usePhotos READ usePhotos WRITE setUsePhotos NOTIFY usePhotosChanged FINAL)
-    Q_PROPERTY(kbl::AppModel::Access photosAccess READ photosAccessValue NOTIFY photosAccessChanged FINAL)
+    Q_PROPERTY(kbl::AppModelEnums::Access photosAccess READ photosAccessValue NOTIFY photosAccessChanged FINAL)
     Q_PROPERTY(bool demo READ demo CONSTANT FINAL)
     Q_PROPERTY(bool phonePreview READ phonePreview CONSTANT FINAL)
     Q_PROPERTY(double phoneHeight READ phoneHeight CONSTANT FINAL)

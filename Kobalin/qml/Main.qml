@@ -95,6 +95,7 @@ ApplicationWindow {
             sources: Component {
                 SourcesSection {
                     setup: window.setup
+                    model: AppModel
                 }
             }
             onRequestAccess: window.setup.requestContinueFromPermission()

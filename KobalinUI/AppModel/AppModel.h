@@ -11,10 +11,12 @@
 //
 // Asynchronous operations are coroutines for C++ callers; QML calls the `request…` facades.
 //
-// QML reaches the one instance as the singleton AppModel, with its enumerations
-// (AppModel.Route.Converting); the composition root makes it and hands it over with setShared().
-// The engine's observed state is mirrored here as properties, so screens bind to the model alone.
+// QML reaches the one instance as the singleton AppModel; its enumerations are a type of their own
+// (AppModelEnums.Route.Converting). The composition root makes it and hands it over with
+// setShared(). The engine's observed state is mirrored here as properties, so screens bind to the
+// model alone.
 
+#include "AppModel/AppModelEnums.h"
 #include "AppModel/AppModelTypes.h"
 #include "AppModel/Estimates.h"
 #include "AppModel/ModelValues.h"
@@ -55,10 +57,10 @@ class AppModel final : public QObject {
     // ---- Fields ----
     Q_PROPERTY(kbl::PlatformCopy copy READ copy CONSTANT FINAL)
     Q_PROPERTY(kbl::ConversionEngine *engine READ engine CONSTANT FINAL)
-    Q_PROPERTY(Access access READ accessState WRITE setAccessState NOTIFY accessChanged FINAL)
+    Q_PROPERTY(kbl::AppModelEnums::Access access READ accessState WRITE setAccessState NOTIFY accessChanged FINAL)
     Q_PROPERTY(int visibleVideoCount READ visibleVideoCount WRITE setVisibleVideoCount NOTIFY visibleVideoCountChanged FINAL)
-    Q_PROPERTY(Route route READ route WRITE setRoute NOTIFY routeChanged FINAL)
-    Q_PROPERTY(ScanState scanState READ scanState NOTIFY scanStateChanged FINAL)
+    Q_PROPERTY(kbl::AppModelEnums::Route route READ route WRITE setRoute NOTIFY routeChanged FINAL)
+    Q_PROPERTY(kbl::AppModelEnums::ScanState scanState READ scanState NOTIFY scanStateChanged FINAL)
     Q_PROPERTY(qint64 scanFound READ scanFound NOTIFY scanFoundChanged FINAL)
     Q_PROPERTY(QVariantList allItems READ allItemValues NOTIFY allItemsChanged FINAL)
     Q_PROPERTY(kbl::StorageFigures storage READ storage NOTIFY storageChanged FINAL)
@@ -103,8 +105,8 @@ class AppModel final : public QObject {
     Q_PROPERTY(QString clearConfirmButton READ clearConfirmButton NOTIFY clearPromptChanged FINAL)
 
     // ---- The engine's observed state ----
-    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged FINAL)
-    Q_PROPERTY(Pause pauseReason READ pauseReason NOTIFY phaseChanged FINAL)
+    Q_PROPERTY(kbl::AppModelEnums::Phase phase READ phase NOTIFY phaseChanged FINAL)
+    Q_PROPERTY(kbl::AppModelEnums::Pause pauseReason READ pauseReason NOTIFY phaseChanged FINAL)
     Q_PROPERTY(qint64 pauseClearCount READ pauseClearCount NOTIFY phaseChanged FINAL) // of needsClearing
     Q_PROPERTY(QString pauseTitle READ pauseTitle NOTIFY phaseChanged FINAL)          // empty unless paused
     Q_PROPERTY(bool isActive READ isActive NOTIFY phaseChanged FINAL)
@@ -131,19 +133,11 @@ class AppModel final : public QObject {
     Q_PROPERTY(QVariantList sortOrders READ sortOrderValues CONSTANT FINAL)
 
 public:
-    // The screen the root view shows; the raw names are the automation channel's words.
-    enum class Route { Permission, Home, Pick, Converting, Done };
-    Q_ENUM(Route)
-    enum class ScanState { Idle, Scanning, Done };
-    Q_ENUM(ScanState)
-    // LibraryAccess for QML.
-    enum class Access { NotDetermined, Full, Limited, Denied };
-    Q_ENUM(Access)
-    // The engine's phase, and the reason of a paused one.
-    enum class Phase { Idle, Running, Paused, Finished };
-    Q_ENUM(Phase)
-    enum class Pause { None, User, Warm, LowBattery, WaitingForCharger, NeedsClearing, NoSpace, System, Resting };
-    Q_ENUM(Pause)
+    using Route = AppModelEnums::Route;
+    using ScanState = AppModelEnums::ScanState;
+    using Access = AppModelEnums::Access;
+    using Phase = AppModelEnums::Phase;
+    using Pause = AppModelEnums::Pause;
 
     using ScanLibrariesFunction = std::function<QList<MediaLibrary *>()>; // libraries in scan order
     using StorageProbe = std::function<StorageFigures()>;

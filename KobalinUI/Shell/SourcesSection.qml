@@ -7,12 +7,14 @@ import Kobalin.UI
 // The "Look in" panel of the home column: the photo-library switch with its access line, one row
 // per saved folder with its remove control, the add-folder button with chips for the standard
 // folders not yet added, and a progress line while a rescan runs. Everything comes from `setup`
-// (the application's setup: folders, usePhotos, photosAccess, demo and their operations) and the
-// app model; the panel keeps nothing of its own.
+// (the application's setup: folders, usePhotos, photosAccess, demo and their operations) and
+// `model` (the app model); the panel keeps nothing of its own.
 ColumnLayout {
     id: root
 
     required property QtObject setup
+    // None: no rescan line.
+    property var model: null
     property appTheme theme: Theme.current
 
     readonly property bool funky: theme.isFunky
@@ -63,8 +65,8 @@ ColumnLayout {
         Loader {
             sourceComponent: {
                 switch (root.setup.photosAccess) {
-                case AppModel.Access.NotDetermined: return allowAccess
-                case AppModel.Access.Denied: return openSettings
+                case AppModelEnums.Access.NotDetermined: return allowAccess
+                case AppModelEnums.Access.Denied: return openSettings
                 default: return seeing
                 }
             }
@@ -115,7 +117,7 @@ ColumnLayout {
             theme: root.theme
             size: 14
             muted: true
-            text: root.setup.photosAccess === AppModel.Access.Limited
+            text: root.setup.photosAccess === AppModelEnums.Access.Limited
                   ? "Seeing " + root.setup.visibleVideoCount() + " of your videos"
                   : "All your videos"
         }
@@ -316,8 +318,8 @@ ColumnLayout {
     RowLayout {
         objectName: "rescan"
         // Only a rescan: the first scan, with nothing listed yet, shows its progress elsewhere.
-        visible: AppModel !== null && AppModel.scanState === AppModel.ScanState.Scanning
-                 && AppModel.allItems.length > 0
+        visible: root.model !== null && root.model.scanState === AppModelEnums.ScanState.Scanning
+                 && root.model.allItems.length > 0
         Layout.topMargin: 6
         spacing: 8
         BusyIndicator {
@@ -336,7 +338,7 @@ ColumnLayout {
         }
         TT {
             theme: root.theme
-            text: "Looking at your videos… " + (AppModel ? AppModel.scanFound : 0)
+            text: "Looking at your videos… " + (root.model ? root.model.scanFound : 0)
             size: 14
             muted: true
         }

@@ -8,7 +8,7 @@ GalleryComponent {
     component StandInSetup: QtObject {
         property var folders: []
         property bool usePhotos: true
-        property int photosAccess: AppModel.Access.Full
+        property int photosAccess: AppModelEnums.Access.Full
         property bool demo: false
         property var listed: []
         function hasFolder(name) { return listed.indexOf(name) >= 0 }
@@ -26,7 +26,7 @@ GalleryComponent {
             SourcesSection {
                 x: 20; width: 380
                 setup: StandInSetup {
-                    photosAccess: AppModel.Access.NotDetermined
+                    photosAccess: AppModelEnums.Access.NotDetermined
                     listed: ["movies"]
                     folders: [
                         { path: "/home/ann/Movies", name: "Movies", shown: "~/Movies" },
@@ -45,7 +45,7 @@ GalleryComponent {
         Item {
             SourcesSection {
                 x: 20; width: 380
-                setup: StandInSetup { photosAccess: AppModel.Access.Limited; usePhotos: false }
+                setup: StandInSetup { photosAccess: AppModelEnums.Access.Limited; usePhotos: false }
             }
         }
     }
@@ -56,7 +56,7 @@ GalleryComponent {
         Item {
             SourcesSection {
                 x: 20; width: 380
-                setup: StandInSetup { photosAccess: AppModel.Access.Denied; listed: ["movies", "downloads", "desktop"] }
+                setup: StandInSetup { photosAccess: AppModelEnums.Access.Denied; listed: ["movies", "downloads", "desktop"] }
             }
         }
     }
