@@ -1,6 +1,5 @@
 #include "AppModel/AppModel.h"
 
-#include "AppModel/LaunchOptions.h"
 #include "AppModel/PickListModel.h"
 #include "AppModel/StableSort.h"
 #include "FeltViews/Haptics.h"
@@ -867,89 +866,6 @@ QCoro::Task<> AppModel::loadThumbnailTask(SourceRef ref, QString key)
     const std::optional<QImage> image = co_await std::move(task);
     if (self)
         Q_EMIT self->thumbnailLoaded(key, image.has_value());
-}
-
-// ---- Launch options ----------------------------------------------------------------------------
-
-namespace {
-
-// The byte limit of -KBLLimitMB; a count of megabytes beyond the byte range is as unusable as one
-// that is not a number.
-std::optional<qint64> launchLimit(const QStringList &arguments)
-{
-    const auto value = launch::value(arguments, u"-KBLLimitMB");
-    const auto megabytes = value ? launch::decimalInteger(*value) : std::nullopt;
-    qint64 bytes = 0;
-    if (!megabytes || __builtin_mul_overflow(*megabytes, qint64(1'000'000), &bytes))
-        return std::nullopt;
-    return bytes;
-}
-
-} // namespace
-
-QCoro::Task<> AppModel::applyLaunchOptions(QStringList arguments)
-{
-    QPointer<AppModel> self(this);
-    applyLaunchTheme(arguments);
-    const std::optional<qint64> limit = launchLimit(arguments);
-    if (limit) {
-        setLimitBytes(*limit);
-        // Let the scan that the limit started deliver its results first.
-        bool waiting = true;
-        while (waiting) {
-            auto wait = pause(launchPollSeconds);
-            co_await std::move(wait);
-            waiting = self && self->m_scanState == ScanState::Scanning;
-        }
-        if (self && self->m_limitBytes < self->m_scannedFloor) {
-            auto task = self->scan();
-            co_await std::move(task);
-        }
-    }
-    if (self)
-        self->applyLaunchScreen(arguments);
-}
-
-void AppModel::applyLaunchTheme(const QStringList &arguments)
-{
-    const auto value = launch::value(arguments, u"-KBLTheme");
-    const auto theme = value ? themeKindFromRawValue(*value) : std::nullopt;
-    if (theme)
-        assignTheme(*theme); // saved, without the animation and haptic of setTheme
-}
-
-void AppModel::applyLaunchScreen(const QStringList &arguments)
-{
-    const auto screen = launch::value(arguments, u"-KBLScreen");
-    if (!screen)
-        return;
-    if (*screen == u"pick") {
-        setRoute(Route::Pick);
-    } else if (*screen == u"sheet") {
-        setRoute(Route::Pick);
-        openSheet(selectedItems());
-    } else if (*screen == u"compare") {
-        setRoute(Route::Pick);
-        const QList<VideoItem> visible = visibleItems();
-        if (visible.isEmpty())
-            return;
-        const VideoItem *chosen = &visible.first();
-        if (const auto name = launch::value(arguments, u"-KBLCompareName")) {
-            const QString needle = name->toLower();
-            const auto match = std::find_if(visible.cbegin(), visible.cend(), [&](const VideoItem &item) {
-                return item.fileName.toLower().contains(needle) || item.title.toLower().contains(needle);
-            });
-            if (match != visible.cend())
-                chosen = &*match;
-        }
-        openCompare(*chosen, false);
-    } else if (*screen == u"converting" || *screen == u"done") {
-        setRoute(Route::Pick);
-        openSheet(selectedItems());
-        start();
-    } else if (*screen == u"settings") {
-        setShowSettings(true);
-    }
 }
 
 // ---- QML views ---------------------------------------------------------------------------------

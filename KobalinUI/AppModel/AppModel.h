@@ -153,14 +153,13 @@ public:
     static constexpr qint64 thumbnailCacheBytes = 64LL * 1024 * 1024;
     static constexpr qint64 thumbnailPixels = 160;
     static constexpr double cascadeSeconds = 0.9;
-    static constexpr double launchPollSeconds = 0.05;
     static constexpr double themeAnimationSeconds = 0.25;
 
     static QString routeName(Route route);
     static std::optional<Route> routeFromName(QStringView name);
 
     // Starts no scan and writes nothing to the store; the storage probe runs once, last. `clock`
-    // times the select-all cascade and the launch options' waits (the real clock when null).
+    // times the select-all cascade (the real clock when null).
     AppModel(PlatformCopy copy, LibraryRouter *router, ConversionEngine *engine, LibraryAccess access,
              settings::SettingsStore *defaultsStore, ScanLibrariesFunction scanLibraries, StorageProbe storageProbe,
              EngineClock *clock = nullptr, QObject *parent = nullptr);
@@ -309,10 +308,6 @@ public:
     Q_INVOKABLE QImage cachedThumbnailFor(const QString &key) const;
     Q_INVOKABLE void loadThumbnail(const QString &key);
 
-    // ---- Launch options ----
-    // -KBLTheme, -KBLLimitMB, -KBLScreen and -KBLCompareName, in this order; see launch::value.
-    QCoro::Task<> applyLaunchOptions(QStringList arguments);
-
     // ---- QML views of the fields ----
     Access accessState() const { return accessValue(m_access); }
     static Access accessValue(LibraryAccess access);
@@ -444,8 +439,6 @@ private:
     void storeDefaults();
     QList<VideoItem> sorted(QList<VideoItem> items) const;
     QCoro::Task<> resetCascadeLater();
-    void applyLaunchTheme(const QStringList &arguments);
-    void applyLaunchScreen(const QStringList &arguments);
     QCoro::Task<> pause(double seconds);
     std::optional<SourceRef> refForKey(const QString &key) const;
     QCoro::Task<> loadThumbnailTask(SourceRef ref, QString key);
