@@ -71,8 +71,8 @@ AppModel::AppModel(PlatformCopy copy, LibraryRouter *router, ConversionEngine *e
     , m_access(access)
     , m_scannedFloor(std::numeric_limits<qint64>::max())
     , m_pickList(new PickListModel(this))
+    , m_thumbnails(new ThumbnailCache(router, this))
 {
-    m_thumbCache.setMaxCost(thumbnailCacheBytes);
     restoreSettings();
     m_route = access == LibraryAccess::full || access == LibraryAccess::limited ? Route::Home : Route::Permission;
     connect(m_engine, &ConversionEngine::batchChanged, this, [this] {
@@ -811,27 +811,9 @@ void AppModel::requestCloseDone() { closeDone(); }
 
 // ---- Thumbnails --------------------------------------------------------------------------------
 
-std::optional<QImage> AppModel::cachedThumbnail(const QString &id) const
-{
-    if (const QImage *image = m_thumbCache.object(id))
-        return *image;
-    return std::nullopt;
-}
-
 QCoro::Task<std::optional<QImage>> AppModel::thumbnail(SourceRef ref, QString id)
 {
-    std::optional<QImage> cached = cachedThumbnail(id);
-    MediaLibrary *library = cached ? nullptr : m_router->library(ref);
-    if (cached || !library)
-        co_return cached;
-    QPointer<AppModel> self(this);
-    auto task = library->thumbnail(ref, thumbnailPixels);
-    std::optional<QImage> image = co_await std::move(task);
-    if (image && image->isNull())
-        image.reset();
-    if (image && self) // the cache evicts the least recently used images beyond its size
-        self->m_thumbCache.insert(id, new QImage(*image), std::max<qsizetype>(1, image->sizeInBytes()));
-    co_return image;
+    return m_thumbnails->thumbnail(std::move(ref), std::move(id));
 }
 
 std::optional<SourceRef> AppModel::refForKey(const QString &key) const

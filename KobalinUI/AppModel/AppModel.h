@@ -21,6 +21,7 @@
 #include "AppModel/Estimates.h"
 #include "AppModel/ModelValues.h"
 #include "AppModel/PickListModel.h"
+#include "AppModel/ThumbnailCache.h"
 #include "Engine/ConversionEngine.h"
 #include "Engine/EngineClock.h"
 #include "Library/MediaLibrary.h"
@@ -30,7 +31,6 @@
 #include "Settings/SettingsStore.h"
 #include "Theme/ThemeTypes.h"
 
-#include <QCache>
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QList>
@@ -99,6 +99,7 @@ class AppModel final : public QObject {
     Q_PROPERTY(qint64 selectedFreeable READ selectedFreeable NOTIFY selectedItemsChanged FINAL)
     Q_PROPERTY(bool allVisibleSelected READ allVisibleSelected NOTIFY allVisibleSelectedChanged FINAL)
     Q_PROPERTY(kbl::PickListModel *pickList READ pickList CONSTANT FINAL)
+    Q_PROPERTY(kbl::ThumbnailCache *thumbnails READ thumbnails CONSTANT FINAL)
     Q_PROPERTY(bool needsInAppConfirm READ needsInAppConfirm NOTIFY clearPromptChanged FINAL)
     Q_PROPERTY(QString clearConfirmTitle READ clearConfirmTitle NOTIFY clearPromptChanged FINAL)
     Q_PROPERTY(QString clearConfirmMessage READ clearConfirmMessage NOTIFY clearPromptChanged FINAL)
@@ -150,8 +151,8 @@ public:
     static inline std::optional<qint64> scanFloorOverride;
 
     // Thumbnails kept in memory, by their pixel bytes.
-    static constexpr qint64 thumbnailCacheBytes = 64LL * 1024 * 1024;
-    static constexpr qint64 thumbnailPixels = 160;
+    static constexpr qint64 thumbnailCacheBytes = ThumbnailCache::cacheBytes;
+    static constexpr qint64 thumbnailPixels = ThumbnailCache::pixels;
     static constexpr double cascadeSeconds = 0.9;
     static constexpr double themeAnimationSeconds = 0.25;
 
@@ -170,6 +171,9 @@ public:
     static void setShared(AppModel *model);
     static AppModel *shared();
     static AppModel *create(QQmlEngine *, QJSEngine *engine);
+
+    // ---- Parts ----
+    ThumbnailCache *thumbnails() const { return m_thumbnails; }
 
     // ---- Fields ----
     const PlatformCopy &copy() const { return m_copy; }
@@ -300,7 +304,7 @@ public:
     Q_INVOKABLE void requestCloseDone();
 
     // ---- Thumbnails ----
-    std::optional<QImage> cachedThumbnail(const QString &id) const;
+    std::optional<QImage> cachedThumbnail(const QString &id) const { return m_thumbnails->cached(id); }
     // The cache, else the owning library at 160 pixels; a missing image is not remembered.
     QCoro::Task<std::optional<QImage>> thumbnail(SourceRef ref, QString id);
     // By SourceRef.key for QML: the cached image (null when none), and a load of a video the model
@@ -488,11 +492,11 @@ private:
     bool m_confirmClear = false;
 
     // Private.
-    QCache<QString, QImage> m_thumbCache;
     std::optional<QUuid> m_promptedBatch;
     quint64 m_scanCount = 0;
     ScanStep m_scanStep;
     PickListModel *m_pickList;
+    ThumbnailCache *const m_thumbnails;
 };
 
 } // namespace kbl

@@ -361,7 +361,7 @@ Item {
                         item: batchView.nowItem
                         index: Math.max(0, batchView.nowIndex)
                         size: root.funky ? 54 : 56
-                        appModel: root.model
+                        thumbnails: root.model ? root.model.thumbnails : null
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -501,7 +501,7 @@ Item {
                         theme: root.theme
                         item: entry ? entry.item : null
                         index: entry ? entry.index : 0
-                        appModel: root.model
+                        thumbnails: root.model ? root.model.thumbnails : null
                         transform: Translate { id: slide }
                         Component.onCompleted: {
                             if (!finished.started)

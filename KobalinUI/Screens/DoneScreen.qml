@@ -389,7 +389,7 @@ Item {
         FinishedList {
             theme: root.theme
             figures: batchView
-            appModel: root.model
+            thumbnails: root.model ? root.model.thumbnails : null
         }
     }
 }
