@@ -1,6 +1,6 @@
 #include "Automation/CommandLine.h"
 
-#include "AppModel/LaunchOptions.h"
+#include "Setup/LaunchOptions.h"
 
 #include <QList>
 #include <charconv>

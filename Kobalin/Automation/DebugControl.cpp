@@ -1,8 +1,8 @@
 #include "Automation/DebugControl.h"
 
-#include "AppModel/LaunchOptions.h"
 #include "Automation/AtomicFile.h"
 #include "Automation/AutomationCommands.h"
+#include "Setup/LaunchOptions.h"
 
 #include <QPointer>
 #include <QThread>

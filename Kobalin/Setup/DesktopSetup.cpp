@@ -6,6 +6,7 @@
 #include "Demo/DemoProcessor.h"
 #include "Engine/HEVCItemProcessor.h"
 #include "Formatting/Format.h"
+#include "Setup/LaunchOptions.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDesktopServices>
@@ -378,7 +379,8 @@ QCoro::Task<> DesktopSetup::firstLaunch()
         co_await std::move(scan);
         if (!self)
             co_return;
-        auto options = m_model->applyLaunchOptions(m_arguments.raw);
+        auto options = launch::applyOptions(m_model.get(), m_arguments.raw,
+                                            m_services.clock ? *m_services.clock : EngineClock::system());
         co_await std::move(options);
         if (!self)
             co_return;

@@ -1,6 +1,6 @@
 #include "Setup/LaunchArguments.h"
 
-#include "AppModel/LaunchOptions.h"
+#include "Setup/LaunchOptions.h"
 
 #include <QDir>
 

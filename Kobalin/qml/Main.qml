@@ -96,6 +96,7 @@ ApplicationWindow {
             sources: Component {
                 SourcesSection {
                     sources: window.sources
+                    model: AppModel
                 }
             }
             onRequestAccess: window.setup.requestContinueFromPermission()

@@ -1,46 +1,17 @@
 #include "AppModel/AppModel.h"
 
-#include "AppModel/LaunchOptions.h"
-#include "AppModel/PickListModel.h"
-#include "AppModel/StableSort.h"
+#include "AppModel/Assign.h"
 #include "Theme/Haptics.h"
 #include "Formatting/Numbers.h"
 
-#include <QCoreApplication>
 #include <QJSEngine>
 #include <QPointer>
-#include <cmath>
-#include <limits>
 
 namespace kbl {
 
 namespace {
 
-constexpr auto limitKey = u"limitBytes";
-constexpr auto themeKey = u"theme";
-constexpr auto defaultsKey = u"defaults";
-
-QString key(const char16_t *text) { return QString::fromUtf16(text); }
-
-// Savings this close count as equal in the biggest-saving order.
-constexpr double savingTolerance = 0.0005;
-
 constexpr std::array<const char16_t *, 5> routeNames{u"permission", u"home", u"pick", u"converting", u"done"};
-
-// A stored number that converts exactly to a 64-bit integer.
-std::optional<qint64> exactInteger(const std::optional<settings::Value> &value)
-{
-    if (!value)
-        return std::nullopt;
-    if (const qint64 *n = std::get_if<qint64>(&*value))
-        return *n;
-    if (const double *d = std::get_if<double>(&*value)) {
-        constexpr double limit = 9223372036854775808.0; // 2^63
-        if (std::isfinite(*d) && std::trunc(*d) == *d && *d >= -limit && *d < limit)
-            return qint64(*d);
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -65,17 +36,18 @@ AppModel::AppModel(PlatformCopy copy, LibraryRouter *router, ConversionEngine *e
     , m_copy(std::move(copy))
     , m_router(router)
     , m_engine(engine)
-    , m_defaultsStore(defaultsStore)
     , m_scanLibraries(std::move(scanLibraries))
     , m_storageProbe(std::move(storageProbe))
-    , m_clock(clock ? clock : &EngineClock::system())
-    , m_access(access)
-    , m_scannedFloor(std::numeric_limits<qint64>::max())
+    , m_preferences(new Preferences(defaultsStore, this))
+    , m_scan(new LibraryScan(this))
+    , m_pick(new PickState(clock ? clock : &EngineClock::system(), this))
+    , m_navigation(new Navigation(
+          access == LibraryAccess::full || access == LibraryAccess::limited ? Route::Home : Route::Permission, this))
+    , m_thumbnails(new ThumbnailCache(router, this))
     , m_pickList(new PickListModel(this))
+    , m_access(access)
 {
-    m_thumbCache.setMaxCost(thumbnailCacheBytes);
-    restoreSettings();
-    m_route = access == LibraryAccess::full || access == LibraryAccess::limited ? Route::Home : Route::Permission;
+    connectParts();
     connect(m_engine, &ConversionEngine::batchChanged, this, [this] {
         inputsChanged(BatchInput);
         Q_EMIT batchChanged();
@@ -92,6 +64,43 @@ AppModel::AppModel(PlatformCopy copy, LibraryRouter *router, ConversionEngine *e
 }
 
 AppModel::~AppModel() = default;
+
+void AppModel::connectParts()
+{
+    // A field's own signal first, then the derived values that read it.
+    const auto input = [this](auto signal, unsigned inputs) {
+        return [this, signal, inputs] {
+            Q_EMIT(this->*signal)();
+            inputsChanged(inputs);
+        };
+    };
+    connect(m_preferences, &Preferences::themeChanged, this, &AppModel::themeChanged);
+    connect(m_preferences, &Preferences::limitBytesChanged, this, input(&AppModel::limitBytesChanged, LimitInput));
+    connect(m_preferences, &Preferences::defaultsChanged, this, input(&AppModel::defaultsChanged, DefaultsInput));
+
+    connect(m_scan, &LibraryScan::stateChanged, this, &AppModel::scanStateChanged);
+    connect(m_scan, &LibraryScan::foundChanged, this, &AppModel::scanFoundChanged);
+    connect(m_scan, &LibraryScan::itemsChanged, this, input(&AppModel::allItemsChanged, AllItemsInput));
+    connect(m_scan, &LibraryScan::errorChanged, this, &AppModel::scanErrorChanged);
+    connect(m_scan, &LibraryScan::scannedFloorChanged, this, &AppModel::scannedFloorChanged);
+
+    connect(m_pick, &PickState::selectionChanged, this, input(&AppModel::selectionChanged, SelectionInput));
+    connect(m_pick, &PickState::cascadingChanged, this, &AppModel::cascadingChanged);
+    connect(m_pick, &PickState::filterChanged, this, input(&AppModel::filterChanged, FilterInput));
+    connect(m_pick, &PickState::sortChanged, this, input(&AppModel::sortChanged, SortInput));
+
+    connect(m_navigation, &Navigation::routeChanged, this, &AppModel::routeChanged);
+    connect(m_navigation, &Navigation::showSheetChanged, this, &AppModel::showSheetChanged);
+    connect(m_navigation, &Navigation::sheetItemsChanged, this, input(&AppModel::sheetItemsChanged, SheetItemsInput));
+    connect(m_navigation, &Navigation::sheetSettingsChanged, this,
+            input(&AppModel::sheetSettingsChanged, SheetSettingsInput));
+    connect(m_navigation, &Navigation::showSettingsChanged, this, &AppModel::showSettingsChanged);
+    connect(m_navigation, &Navigation::showCompareChanged, this, &AppModel::showCompareChanged);
+    connect(m_navigation, &Navigation::compareItemChanged, this, &AppModel::compareItemChanged);
+    connect(m_navigation, &Navigation::compareFromSheetChanged, this, &AppModel::compareFromSheetChanged);
+    connect(m_navigation, &Navigation::whyItemChanged, this, &AppModel::whyItemChanged);
+    connect(m_navigation, &Navigation::confirmClearChanged, this, &AppModel::confirmClearChanged);
+}
 
 namespace {
 
@@ -110,15 +119,6 @@ AppModel *AppModel::create(QQmlEngine *, QJSEngine *engine)
     return sharedModel;
 }
 
-void AppModel::restoreSettings()
-{
-    m_limitBytes = exactInteger(m_defaultsStore->value(key(limitKey))).value_or(defaultLimit);
-    m_theme = m_defaultsStore->string(key(themeKey)) == QStringLiteral("funky") ? ThemeKind::Funky : ThemeKind::Minimal;
-    if (const auto data = m_defaultsStore->data(key(defaultsKey)))
-        if (auto decoded = ConversionSettings::fromJsonData(*data))
-            m_defaults = *decoded;
-}
-
 // ---- Change announcements ----------------------------------------------------------------------
 
 void AppModel::inputsChanged(unsigned inputs)
@@ -128,7 +128,7 @@ void AppModel::inputsChanged(unsigned inputs)
 
     // The list model first, so that handlers of the signals below see its new rows.
     if (inputs & pickInputs)
-        m_pickList->update(visibleItems(), estimator(), m_selection);
+        m_pickList->update(visibleItems(), estimator(), selection());
 
     if (inputs & LimitInput)
         Q_EMIT currentScanFloorChanged();
@@ -152,53 +152,11 @@ void AppModel::inputsChanged(unsigned inputs)
 
 // ---- Fields ------------------------------------------------------------------------------------
 
-void AppModel::setAccess(LibraryAccess access)
-{
-    if (m_access == access)
-        return;
-    m_access = access;
-    Q_EMIT accessChanged();
-}
+void AppModel::setAccess(LibraryAccess access) { assign(this, m_access, access, &AppModel::accessChanged); }
 
 void AppModel::setVisibleVideoCount(int count)
 {
-    if (m_visibleVideoCount == count)
-        return;
-    m_visibleVideoCount = count;
-    Q_EMIT visibleVideoCountChanged();
-}
-
-void AppModel::setRoute(Route route)
-{
-    if (m_route == route)
-        return;
-    m_route = route;
-    Q_EMIT routeChanged();
-}
-
-void AppModel::setScanState(ScanState state)
-{
-    if (m_scanState == state)
-        return;
-    m_scanState = state;
-    Q_EMIT scanStateChanged();
-}
-
-void AppModel::setScanFound(qint64 found)
-{
-    if (m_scanFound == found)
-        return;
-    m_scanFound = found;
-    Q_EMIT scanFoundChanged();
-}
-
-void AppModel::setAllItems(QList<VideoItem> items)
-{
-    if (m_allItems == items)
-        return;
-    m_allItems = std::move(items);
-    Q_EMIT allItemsChanged();
-    inputsChanged(AllItemsInput);
+    assign(this, m_visibleVideoCount, count, &AppModel::visibleVideoCountChanged);
 }
 
 void AppModel::setStorage(StorageFigures storage)
@@ -207,169 +165,13 @@ void AppModel::setStorage(StorageFigures storage)
     Q_EMIT storageChanged(); // also when unchanged
 }
 
-void AppModel::setScanError(std::optional<QString> error)
-{
-    if (m_scanError == error)
-        return;
-    m_scanError = std::move(error);
-    Q_EMIT scanErrorChanged();
-}
-
-void AppModel::assignTheme(ThemeKind theme)
-{
-    const bool changed = m_theme != theme;
-    m_theme = theme;
-    if (changed)
-        Q_EMIT themeChanged();
-    m_defaultsStore->setValue(key(themeKey), rawValue(theme));
-}
-
 void AppModel::setLimitBytes(qint64 limit)
 {
-    if (m_limitBytes != limit) {
-        m_limitBytes = limit;
-        Q_EMIT limitBytesChanged();
-        inputsChanged(LimitInput);
-    }
-    m_defaultsStore->setValue(key(limitKey), qint64(limit));
+    m_preferences->setLimitBytes(limit);
     resetSelection();
     // While a scan runs, the scan itself looks again at its end.
-    if (m_limitBytes < m_scannedFloor && m_scanState != ScanState::Scanning)
+    if (limitBytes() < scannedFloor() && !m_scan->isScanning())
         scan(); // not awaited
-}
-
-void AppModel::setScannedFloor(qint64 floor)
-{
-    if (m_scannedFloor == floor)
-        return;
-    m_scannedFloor = floor;
-    Q_EMIT scannedFloorChanged();
-}
-
-void AppModel::setSelection(QSet<QString> selection)
-{
-    if (m_selection == selection)
-        return;
-    m_selection = std::move(selection);
-    Q_EMIT selectionChanged();
-    inputsChanged(SelectionInput);
-}
-
-void AppModel::setCascading(bool cascading)
-{
-    if (m_cascading == cascading)
-        return;
-    m_cascading = cascading;
-    Q_EMIT cascadingChanged();
-}
-
-void AppModel::setFilter(std::optional<VideoOrigin> filter)
-{
-    if (m_filter == filter)
-        return;
-    m_filter = filter;
-    Q_EMIT filterChanged();
-    inputsChanged(FilterInput);
-}
-
-void AppModel::setSort(SortOrder sort)
-{
-    if (m_sort == sort)
-        return;
-    m_sort = sort;
-    Q_EMIT sortChanged();
-    inputsChanged(SortInput);
-}
-
-void AppModel::setDefaults(const ConversionSettings &defaults)
-{
-    if (m_defaults != defaults) {
-        m_defaults = defaults;
-        Q_EMIT defaultsChanged();
-        inputsChanged(DefaultsInput);
-    }
-    storeDefaults();
-}
-
-void AppModel::storeDefaults()
-{
-    const QByteArray data = m_defaults.toJsonData();
-    if (!data.isEmpty()) // an encoding failure stores nothing
-        m_defaultsStore->setValue(key(defaultsKey), data);
-}
-
-void AppModel::setSheetSettings(const ConversionSettings &settings)
-{
-    if (m_sheetSettings == settings)
-        return;
-    m_sheetSettings = settings;
-    Q_EMIT sheetSettingsChanged();
-    inputsChanged(SheetSettingsInput);
-}
-
-void AppModel::setSheetItems(QList<VideoItem> items)
-{
-    if (m_sheetItems == items)
-        return;
-    m_sheetItems = std::move(items);
-    Q_EMIT sheetItemsChanged();
-    inputsChanged(SheetItemsInput);
-}
-
-void AppModel::setShowSheet(bool show)
-{
-    if (m_showSheet == show)
-        return;
-    m_showSheet = show;
-    Q_EMIT showSheetChanged();
-}
-
-void AppModel::setShowSettings(bool show)
-{
-    if (m_showSettings == show)
-        return;
-    m_showSettings = show;
-    Q_EMIT showSettingsChanged();
-}
-
-void AppModel::setShowCompare(bool show)
-{
-    if (m_showCompare == show)
-        return;
-    m_showCompare = show;
-    Q_EMIT showCompareChanged();
-}
-
-void AppModel::setCompareItem(std::optional<VideoItem> item)
-{
-    if (m_compareItem == item)
-        return;
-    m_compareItem = std::move(item);
-    Q_EMIT compareItemChanged();
-}
-
-void AppModel::setCompareFromSheet(bool fromSheet)
-{
-    if (m_compareFromSheet == fromSheet)
-        return;
-    m_compareFromSheet = fromSheet;
-    Q_EMIT compareFromSheetChanged();
-}
-
-void AppModel::setWhyItem(std::optional<QueueItem> item)
-{
-    if (m_whyItem == item)
-        return;
-    m_whyItem = std::move(item);
-    Q_EMIT whyItemChanged();
-}
-
-void AppModel::setConfirmClear(bool confirm)
-{
-    if (m_confirmClear == confirm)
-        return;
-    m_confirmClear = confirm;
-    Q_EMIT confirmClearChanged();
 }
 
 // ---- Looks -------------------------------------------------------------------------------------
@@ -381,74 +183,31 @@ void AppModel::setTheme(ThemeKind theme)
     Q_EMIT selectionHaptic();
 }
 
-void AppModel::toggleTheme() { setTheme(m_theme == ThemeKind::Funky ? ThemeKind::Minimal : ThemeKind::Funky); }
+void AppModel::toggleTheme() { setTheme(theme() == ThemeKind::Funky ? ThemeKind::Minimal : ThemeKind::Funky); }
 
 // ---- Scanning ----------------------------------------------------------------------------------
 
 qint64 AppModel::currentScanFloor() const
 {
-    return scanFloorOverride ? *scanFloorOverride : std::min(m_limitBytes, normalScanFloor);
+    return scanFloorOverride ? *scanFloorOverride : std::min(limitBytes(), normalScanFloor);
 }
 
 QCoro::Task<> AppModel::scan()
 {
-    if (m_scanState == ScanState::Scanning)
+    if (m_scan->isScanning())
         co_return;
     QPointer<AppModel> self(this);
-    setScanState(ScanState::Scanning);
-    setScanFound(0);
-    setScanError(std::nullopt);
+    m_scan->start();
     refreshStorage();
     const QList<MediaLibrary *> libraries = m_scanLibraries ? m_scanLibraries() : QList<MediaLibrary *>();
-    const qint64 floor = currentScanFloor();
-    const quint64 scanID = ++m_scanCount;
-
-    QList<VideoItem> collected;
-    for (qsizetype i = 0; i < libraries.size(); ++i) {
-        const qint64 earlier = collected.size();
-        const ScanStep step{scanID, i};
-        m_scanStep = step;
-        // Called from any thread; the count reaches the model as a main-thread call of its own.
-        std::function<void(qint64)> found = [self, step, earlier](qint64 n) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, step, earlier, n] {
-                    if (self && self->m_scanStep == step)
-                        self->setScanFound(saturatingAdd(earlier, n));
-                },
-                Qt::QueuedConnection);
-        };
-        auto task = libraries[i]->scan(floor, std::move(found));
-        auto result = co_await std::move(task);
-        if (!self)
-            co_return;
-        if (result)
-            collected.append(*result);
-        else
-            setScanError(result.error().errorDescription());
-    }
-    m_scanStep = ScanStep{}; // later reports of this scan are dropped
-
-    // Published in one go: the first record of every key wins.
-    QList<VideoItem> kept;
-    kept.reserve(collected.size());
-    QSet<QString> seen;
-    for (VideoItem &item : collected) {
-        const QString id = item.ref.key();
-        if (seen.contains(id))
-            continue;
-        seen.insert(id);
-        kept.append(std::move(item));
-    }
-    const qint64 keptCount = kept.size();
-    setAllItems(std::move(kept));
-    setScanFound(keptCount);
-    setScannedFloor(floor);
-    setScanState(ScanState::Done);
+    auto task = m_scan->collect(libraries, currentScanFloor());
+    co_await std::move(task);
+    if (!self)
+        co_return;
     resetSelection();
 
     // The limit went below this scan's floor while it ran.
-    if (currentScanFloor() < m_scannedFloor)
+    if (currentScanFloor() < scannedFloor())
         scan(); // not awaited
 }
 
@@ -467,7 +226,7 @@ void AppModel::refreshStorage() { setStorage(m_storageProbe ? m_storageProbe() :
 
 QCoro::Task<> AppModel::rescanIfIdle()
 {
-    if (m_route != Route::Home || m_engine->isActive() || m_scanState == ScanState::Scanning)
+    if (route() != Route::Home || m_engine->isActive() || m_scan->isScanning())
         co_return;
     auto task = scan();
     co_await std::move(task);
@@ -487,12 +246,12 @@ double AppModel::saving(const VideoItem &item, const std::optional<ConversionSet
     return estimator().saving(item, settings);
 }
 
-ScanSummary AppModel::summary() const { return estimator().summary(m_allItems, m_limitBytes); }
+ScanSummary AppModel::summary() const { return estimator().summary(allItems(), limitBytes()); }
 
 qint64 AppModel::otherVideoBytes() const
 {
     qint64 total = 0;
-    for (const VideoItem &item : m_allItems)
+    for (const VideoItem &item : allItems())
         total = saturatingAdd(total, item.facts.fileBytes);
     return std::max<qint64>(0, saturatingSub(total, summary().freeableBytes));
 }
@@ -510,97 +269,24 @@ void AppModel::recordSamples(const QHash<Quality, qint64> &sizes, const QString 
 
 qint64 AppModel::freeable(Quality quality, std::optional<bool> shrink4K) const
 {
-    return estimator().freeable(m_sheetItems, quality, shrink4K.value_or(m_sheetSettings.shrink4K));
+    return estimator().freeable(sheetItems(), quality, shrink4K.value_or(sheetSettings().shrink4K));
 }
 
-bool AppModel::hasBigVideos() const { return std::any_of(m_sheetItems.cbegin(), m_sheetItems.cend(), &isBigVideo); }
+bool AppModel::hasBigVideos() const { return std::any_of(sheetItems().cbegin(), sheetItems().cend(), &isBigVideo); }
 
-SheetFigures AppModel::sheetFigures() const { return SheetFigures(estimator(), m_sheetItems, m_sheetSettings.shrink4K); }
+SheetFigures AppModel::sheetFigures() const { return SheetFigures(estimator(), sheetItems(), sheetSettings().shrink4K); }
 
 // ---- Pick list ---------------------------------------------------------------------------------
 
-QList<VideoItem> AppModel::sorted(QList<VideoItem> items) const
-{
-    switch (m_sort.value()) {
-    case SortOrder::BiggestSaving: {
-        // Savings once per video rather than per comparison; the answers are the same.
-        const Estimator est = estimator();
-        QList<std::pair<double, VideoItem>> keyed;
-        keyed.reserve(items.size());
-        for (VideoItem &item : items) {
-            const double s = est.saving(item);
-            keyed.append({s, std::move(item)});
-        }
-        stableSort(keyed, [](const auto &a, const auto &b) {
-            if (std::abs(a.first - b.first) > savingTolerance)
-                return a.first > b.first;
-            return a.second.facts.fileBytes > b.second.facts.fileBytes;
-        });
-        items.clear();
-        for (auto &pair : keyed)
-            items.append(std::move(pair.second));
-        return items;
-    }
-    case SortOrder::BiggestFile:
-        stableSort(items, [](const VideoItem &a, const VideoItem &b) { return a.facts.fileBytes > b.facts.fileBytes; });
-        return items;
-    case SortOrder::Oldest:
-        // A missing date counts as the distant future.
-        stableSort(items, [](const VideoItem &a, const VideoItem &b) {
-            if (!a.date)
-                return false;
-            if (!b.date)
-                return true;
-            return *a.date < *b.date;
-        });
-        return items;
-    }
-    return items;
-}
+QList<VideoItem> AppModel::visibleItems() const { return m_pick->visible(summary().worth, estimator()); }
 
-QList<VideoItem> AppModel::visibleItems() const
-{
-    QList<VideoItem> items = summary().worth;
-    if (m_filter)
-        items.removeIf([this](const VideoItem &item) { return item.origin != *m_filter; });
-    return sorted(std::move(items));
-}
+QList<VideoOrigin> AppModel::originsPresent() const { return PickState::originsPresent(summary().worth); }
 
-QList<VideoOrigin> AppModel::originsPresent() const
-{
-    QSet<int> present;
-    for (const VideoItem &item : summary().worth)
-        present.insert(item.origin.index());
-    QList<VideoOrigin> out;
-    for (VideoOrigin::Value origin :
-         {VideoOrigin::camera, VideoOrigin::whatsapp, VideoOrigin::screenRecording, VideoOrigin::downloads})
-        if (present.contains(int(origin)))
-            out.append(origin);
-    return out;
-}
+QString AppModel::pickTitle() const { return m_pick->title(visibleItems().size()); }
 
-QString AppModel::pickTitle() const
-{
-    const qint64 n = visibleItems().size();
-    if (m_filter)
-        return m_filter->header(n);
-    return QString::number(n) + QStringLiteral(" video") + (n == 1 ? QString() : QStringLiteral("s"));
-}
+QList<VideoItem> AppModel::selectedItems() const { return m_pick->selected(summary().worth, estimator()); }
 
-QList<VideoItem> AppModel::selectedItems() const
-{
-    QList<VideoItem> items = sorted(summary().worth);
-    items.removeIf([this](const VideoItem &item) { return !m_selection.contains(item.ref.key()); });
-    return items;
-}
-
-bool AppModel::allVisibleSelected() const
-{
-    const QList<VideoItem> visible = visibleItems();
-    return !visible.isEmpty() && std::all_of(visible.cbegin(), visible.cend(), [this](const VideoItem &item) {
-        return m_selection.contains(item.ref.key());
-    });
-}
+bool AppModel::allVisibleSelected() const { return m_pick->allSelected(visibleItems()); }
 
 qint64 AppModel::selectedFreeable() const
 {
@@ -613,44 +299,15 @@ qint64 AppModel::selectedFreeable() const
 
 void AppModel::toggleSelectAll()
 {
-    const QList<VideoItem> visible = visibleItems();
-    setCascading(true);
-    QSet<QString> selection = m_selection;
-    const bool deselect = allVisibleSelected();
-    for (const VideoItem &item : visible) {
-        if (deselect)
-            selection.remove(item.ref.key());
-        else
-            selection.insert(item.ref.key());
-    }
-    setSelection(std::move(selection));
+    m_pick->toggleAll(visibleItems());
     Q_EMIT selectionHaptic();
-    resetCascadeLater(); // earlier resets are not cancelled
-}
-
-QCoro::Task<> AppModel::resetCascadeLater()
-{
-    QPointer<AppModel> self(this);
-    auto wait = pause(cascadeSeconds);
-    co_await std::move(wait);
-    if (self)
-        self->setCascading(false);
-}
-
-QCoro::Task<> AppModel::pause(double seconds)
-{
-    auto token = TaskToken::make();
-    co_await TaskToken::sleep(token, *m_clock, seconds);
 }
 
 void AppModel::toggle(const VideoItem &item) { toggleKey(item.ref.key()); }
 
 void AppModel::toggleKey(const QString &key)
 {
-    QSet<QString> selection = m_selection;
-    if (!selection.remove(key))
-        selection.insert(key);
-    setSelection(std::move(selection));
+    m_pick->toggle(key);
     Q_EMIT selectionHaptic();
 }
 
@@ -665,36 +322,19 @@ void AppModel::setRun(const QList<VideoItem> &items, bool picked)
 
 void AppModel::setRunKeys(const QStringList &keys, bool picked)
 {
-    QSet<QString> selection = m_selection;
-    for (const QString &key : keys) {
-        if (picked)
-            selection.insert(key);
-        else
-            selection.remove(key);
-    }
-    setSelection(std::move(selection)); // one change for the whole run; no haptic
+    m_pick->setRun(keys, picked); // one change for the whole run; no haptic
 }
 
 // ---- Starting a batch, the clearing prompt -----------------------------------------------------
 
-void AppModel::openSheet(QList<VideoItem> items)
-{
-    setSheetItems(std::move(items));
-    setSheetSettings(m_defaults);
-    setShowSheet(true);
-}
+void AppModel::openSheet(QList<VideoItem> items) { m_navigation->openSheet(std::move(items), defaults()); }
 
-void AppModel::openCompare(const VideoItem &item, bool fromSheet)
-{
-    setCompareItem(item);
-    setCompareFromSheet(fromSheet);
-    setShowCompare(true);
-}
+void AppModel::openCompare(const VideoItem &item, bool fromSheet) { m_navigation->openCompare(item, fromSheet); }
 
 void AppModel::openSheetKeys(const QStringList &keys)
 {
     QHash<QString, const VideoItem *> byKey;
-    for (const VideoItem &item : m_allItems)
+    for (const VideoItem &item : allItems())
         byKey.insert(item.ref.key(), &item);
     QList<VideoItem> items;
     for (const QString &k : keys)
@@ -705,23 +345,23 @@ void AppModel::openSheetKeys(const QStringList &keys)
 
 void AppModel::openCompareKey(const QString &key, bool fromSheet)
 {
-    for (const VideoItem &item : m_allItems)
+    for (const VideoItem &item : allItems())
         if (item.ref.key() == key)
             return openCompare(item, fromSheet);
 }
 
 void AppModel::start()
 {
-    if (m_sheetItems.isEmpty())
+    if (sheetItems().isEmpty())
         return;
     setShowSheet(false);
-    const ConversionSettings settings = m_sheetSettings;
+    const ConversionSettings settings = sheetSettings();
     QHash<QString, qint64> estimates;
     const Estimator est = estimator();
-    for (const VideoItem &item : m_sheetItems)
+    for (const VideoItem &item : sheetItems())
         if (est.hasSample(item))
             estimates.insert(item.ref.key(), est.estimate(item, settings.quality, settings.shrink4K));
-    m_engine->start(m_sheetItems, settings, estimates); // ignored while a batch is active
+    m_engine->start(sheetItems(), settings, estimates); // ignored while a batch is active
     setRoute(Route::Converting);                        // whatever the engine did
 }
 
@@ -812,37 +452,19 @@ void AppModel::requestCloseDone() { closeDone(); }
 
 // ---- Thumbnails --------------------------------------------------------------------------------
 
-std::optional<QImage> AppModel::cachedThumbnail(const QString &id) const
-{
-    if (const QImage *image = m_thumbCache.object(id))
-        return *image;
-    return std::nullopt;
-}
-
 QCoro::Task<std::optional<QImage>> AppModel::thumbnail(SourceRef ref, QString id)
 {
-    std::optional<QImage> cached = cachedThumbnail(id);
-    MediaLibrary *library = cached ? nullptr : m_router->library(ref);
-    if (cached || !library)
-        co_return cached;
-    QPointer<AppModel> self(this);
-    auto task = library->thumbnail(ref, thumbnailPixels);
-    std::optional<QImage> image = co_await std::move(task);
-    if (image && image->isNull())
-        image.reset();
-    if (image && self) // the cache evicts the least recently used images beyond its size
-        self->m_thumbCache.insert(id, new QImage(*image), std::max<qsizetype>(1, image->sizeInBytes()));
-    co_return image;
+    return m_thumbnails->thumbnail(std::move(ref), std::move(id));
 }
 
 std::optional<SourceRef> AppModel::refForKey(const QString &key) const
 {
-    for (const QList<VideoItem> *list : {&m_allItems, &m_sheetItems})
+    for (const QList<VideoItem> *list : {&allItems(), &sheetItems()})
         for (const VideoItem &item : *list)
             if (item.ref.key() == key)
                 return item.ref;
-    if (m_compareItem && m_compareItem->ref.key() == key)
-        return m_compareItem->ref;
+    if (compareItem() && compareItem()->ref.key() == key)
+        return compareItem()->ref;
     if (const auto &batch = m_engine->batch())
         for (const QueueItem &item : batch->items)
             if (item.id == key)
@@ -867,89 +489,6 @@ QCoro::Task<> AppModel::loadThumbnailTask(SourceRef ref, QString key)
     const std::optional<QImage> image = co_await std::move(task);
     if (self)
         Q_EMIT self->thumbnailLoaded(key, image.has_value());
-}
-
-// ---- Launch options ----------------------------------------------------------------------------
-
-namespace {
-
-// The byte limit of -KBLLimitMB; a count of megabytes beyond the byte range is as unusable as one
-// that is not a number.
-std::optional<qint64> launchLimit(const QStringList &arguments)
-{
-    const auto value = launch::value(arguments, u"-KBLLimitMB");
-    const auto megabytes = value ? launch::decimalInteger(*value) : std::nullopt;
-    qint64 bytes = 0;
-    if (!megabytes || __builtin_mul_overflow(*megabytes, qint64(1'000'000), &bytes))
-        return std::nullopt;
-    return bytes;
-}
-
-} // namespace
-
-QCoro::Task<> AppModel::applyLaunchOptions(QStringList arguments)
-{
-    QPointer<AppModel> self(this);
-    applyLaunchTheme(arguments);
-    const std::optional<qint64> limit = launchLimit(arguments);
-    if (limit) {
-        setLimitBytes(*limit);
-        // Let the scan that the limit started deliver its results first.
-        bool waiting = true;
-        while (waiting) {
-            auto wait = pause(launchPollSeconds);
-            co_await std::move(wait);
-            waiting = self && self->m_scanState == ScanState::Scanning;
-        }
-        if (self && self->m_limitBytes < self->m_scannedFloor) {
-            auto task = self->scan();
-            co_await std::move(task);
-        }
-    }
-    if (self)
-        self->applyLaunchScreen(arguments);
-}
-
-void AppModel::applyLaunchTheme(const QStringList &arguments)
-{
-    const auto value = launch::value(arguments, u"-KBLTheme");
-    const auto theme = value ? themeKindFromRawValue(*value) : std::nullopt;
-    if (theme)
-        assignTheme(*theme); // saved, without the animation and haptic of setTheme
-}
-
-void AppModel::applyLaunchScreen(const QStringList &arguments)
-{
-    const auto screen = launch::value(arguments, u"-KBLScreen");
-    if (!screen)
-        return;
-    if (*screen == u"pick") {
-        setRoute(Route::Pick);
-    } else if (*screen == u"sheet") {
-        setRoute(Route::Pick);
-        openSheet(selectedItems());
-    } else if (*screen == u"compare") {
-        setRoute(Route::Pick);
-        const QList<VideoItem> visible = visibleItems();
-        if (visible.isEmpty())
-            return;
-        const VideoItem *chosen = &visible.first();
-        if (const auto name = launch::value(arguments, u"-KBLCompareName")) {
-            const QString needle = name->toLower();
-            const auto match = std::find_if(visible.cbegin(), visible.cend(), [&](const VideoItem &item) {
-                return item.fileName.toLower().contains(needle) || item.title.toLower().contains(needle);
-            });
-            if (match != visible.cend())
-                chosen = &*match;
-        }
-        openCompare(*chosen, false);
-    } else if (*screen == u"converting" || *screen == u"done") {
-        setRoute(Route::Pick);
-        openSheet(selectedItems());
-        start();
-    } else if (*screen == u"settings") {
-        setShowSettings(true);
-    }
 }
 
 // ---- QML views ---------------------------------------------------------------------------------
@@ -986,7 +525,7 @@ void AppModel::setAccessState(Access access)
 
 QStringList AppModel::selectionKeys() const
 {
-    QStringList keys(m_selection.cbegin(), m_selection.cend());
+    QStringList keys(selection().cbegin(), selection().cend());
     keys.sort();
     return keys;
 }
@@ -1001,12 +540,12 @@ void AppModel::setFilterRawValue(const QString &raw)
 
 QVariant AppModel::compareItemValue() const
 {
-    return m_compareItem ? QVariant::fromValue(VideoValue(*m_compareItem)) : QVariant();
+    return compareItem() ? QVariant::fromValue(VideoValue(*compareItem())) : QVariant();
 }
 
 QVariant AppModel::whyItemValue() const
 {
-    return m_whyItem ? QVariant::fromValue(QueueItemValue(*m_whyItem)) : QVariant();
+    return whyItem() ? QVariant::fromValue(QueueItemValue(*whyItem())) : QVariant();
 }
 
 namespace {
@@ -1022,7 +561,7 @@ void AppModel::setCompareItemValue(const QVariant &value)
     if (value.canView<VideoValue>())
         return setCompareItem(value.value<VideoValue>().item());
     if (value.typeId() == QMetaType::QString)
-        for (const VideoItem &item : m_allItems)
+        for (const VideoItem &item : allItems())
             if (item.ref.key() == value.toString())
                 return setCompareItem(item);
 }

@@ -11,14 +11,25 @@
 //
 // Asynchronous operations are coroutines for C++ callers; QML calls the `request…` facades.
 //
-// QML reaches the one instance as the singleton AppModel, with its enumerations
-// (AppModel.Route.Converting); the composition root makes it and hands it over with setShared().
-// The engine's observed state is mirrored here as properties, so screens bind to the model alone.
+// The parts with state of their own are classes of their own that the model owns and forwards to:
+// the stored choices (Preferences), the scan (LibraryScan), the pick list's choices and selection
+// (PickState), the screen and its sheets (Navigation) and the thumbnails (ThumbnailCache).
+//
+// QML reaches the one instance as the singleton AppModel; its enumerations are a type of their own
+// (AppModelEnums.Route.Converting). The composition root makes it and hands it over with
+// setShared(). The engine's observed state is mirrored here as properties, so screens bind to the
+// model alone.
 
+#include "AppModel/AppModelEnums.h"
 #include "AppModel/AppModelTypes.h"
 #include "AppModel/Estimates.h"
+#include "AppModel/LibraryScan.h"
 #include "AppModel/ModelValues.h"
+#include "AppModel/Navigation.h"
 #include "AppModel/PickListModel.h"
+#include "AppModel/PickState.h"
+#include "AppModel/Preferences.h"
+#include "AppModel/ThumbnailCache.h"
 #include "Engine/ConversionEngine.h"
 #include "Engine/EngineClock.h"
 #include "Library/MediaLibrary.h"
@@ -28,7 +39,6 @@
 #include "Settings/SettingsStore.h"
 #include "Theme/ThemeTypes.h"
 
-#include <QCache>
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QList>
@@ -54,18 +64,15 @@ class AppModel final : public QObject {
 
     // ---- Fields ----
     Q_PROPERTY(kbl::PlatformCopy copy READ copy CONSTANT FINAL)
-    Q_PROPERTY(kbl::ConversionEngine *engine READ engine CONSTANT FINAL)
-    Q_PROPERTY(Access access READ accessState WRITE setAccessState NOTIFY accessChanged FINAL)
+    Q_PROPERTY(kbl::AppModelEnums::Access access READ accessState WRITE setAccessState NOTIFY accessChanged FINAL)
     Q_PROPERTY(int visibleVideoCount READ visibleVideoCount WRITE setVisibleVideoCount NOTIFY visibleVideoCountChanged FINAL)
-    Q_PROPERTY(Route route READ route WRITE setRoute NOTIFY routeChanged FINAL)
-    Q_PROPERTY(ScanState scanState READ scanState NOTIFY scanStateChanged FINAL)
+    Q_PROPERTY(kbl::AppModelEnums::Route route READ route WRITE setRoute NOTIFY routeChanged FINAL)
+    Q_PROPERTY(kbl::AppModelEnums::ScanState scanState READ scanState NOTIFY scanStateChanged FINAL)
     Q_PROPERTY(qint64 scanFound READ scanFound NOTIFY scanFoundChanged FINAL)
     Q_PROPERTY(QVariantList allItems READ allItemValues NOTIFY allItemsChanged FINAL)
     Q_PROPERTY(kbl::StorageFigures storage READ storage NOTIFY storageChanged FINAL)
-    Q_PROPERTY(QString scanError READ scanErrorText NOTIFY scanErrorChanged FINAL) // empty: none
     Q_PROPERTY(kbl::ThemeKindEnum::Kind theme READ theme WRITE assignTheme NOTIFY themeChanged FINAL)
     Q_PROPERTY(qint64 limitBytes READ limitBytes WRITE setLimitBytes NOTIFY limitBytesChanged FINAL)
-    Q_PROPERTY(qint64 scannedFloor READ scannedFloor NOTIFY scannedFloorChanged FINAL)
     Q_PROPERTY(QStringList selection READ selectionKeys NOTIFY selectionChanged FINAL)
     Q_PROPERTY(bool cascading READ cascading NOTIFY cascadingChanged FINAL)
     Q_PROPERTY(QString filter READ filterRawValue WRITE setFilterRawValue NOTIFY filterChanged FINAL) // empty: all
@@ -97,15 +104,15 @@ class AppModel final : public QObject {
     Q_PROPERTY(qint64 selectedFreeable READ selectedFreeable NOTIFY selectedItemsChanged FINAL)
     Q_PROPERTY(bool allVisibleSelected READ allVisibleSelected NOTIFY allVisibleSelectedChanged FINAL)
     Q_PROPERTY(kbl::PickListModel *pickList READ pickList CONSTANT FINAL)
+    Q_PROPERTY(kbl::ThumbnailCache *thumbnails READ thumbnails CONSTANT FINAL)
     Q_PROPERTY(bool needsInAppConfirm READ needsInAppConfirm NOTIFY clearPromptChanged FINAL)
     Q_PROPERTY(QString clearConfirmTitle READ clearConfirmTitle NOTIFY clearPromptChanged FINAL)
     Q_PROPERTY(QString clearConfirmMessage READ clearConfirmMessage NOTIFY clearPromptChanged FINAL)
     Q_PROPERTY(QString clearConfirmButton READ clearConfirmButton NOTIFY clearPromptChanged FINAL)
 
     // ---- The engine's observed state ----
-    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged FINAL)
-    Q_PROPERTY(Pause pauseReason READ pauseReason NOTIFY phaseChanged FINAL)
-    Q_PROPERTY(qint64 pauseClearCount READ pauseClearCount NOTIFY phaseChanged FINAL) // of needsClearing
+    Q_PROPERTY(kbl::AppModelEnums::Phase phase READ phase NOTIFY phaseChanged FINAL)
+    Q_PROPERTY(kbl::AppModelEnums::Pause pauseReason READ pauseReason NOTIFY phaseChanged FINAL)
     Q_PROPERTY(QString pauseTitle READ pauseTitle NOTIFY phaseChanged FINAL)          // empty unless paused
     Q_PROPERTY(bool isActive READ isActive NOTIFY phaseChanged FINAL)
     Q_PROPERTY(bool hasBatch READ hasBatch NOTIFY batchChanged FINAL)
@@ -131,42 +138,33 @@ class AppModel final : public QObject {
     Q_PROPERTY(QVariantList sortOrders READ sortOrderValues CONSTANT FINAL)
 
 public:
-    // The screen the root view shows; the raw names are the automation channel's words.
-    enum class Route { Permission, Home, Pick, Converting, Done };
-    Q_ENUM(Route)
-    enum class ScanState { Idle, Scanning, Done };
-    Q_ENUM(ScanState)
-    // LibraryAccess for QML.
-    enum class Access { NotDetermined, Full, Limited, Denied };
-    Q_ENUM(Access)
-    // The engine's phase, and the reason of a paused one.
-    enum class Phase { Idle, Running, Paused, Finished };
-    Q_ENUM(Phase)
-    enum class Pause { None, User, Warm, LowBattery, WaitingForCharger, NeedsClearing, NoSpace, System, Resting };
-    Q_ENUM(Pause)
+    using Route = AppModelEnums::Route;
+    using ScanState = AppModelEnums::ScanState;
+    using Access = AppModelEnums::Access;
+    using Phase = AppModelEnums::Phase;
+    using Pause = AppModelEnums::Pause;
 
     using ScanLibrariesFunction = std::function<QList<MediaLibrary *>()>; // libraries in scan order
     using StorageProbe = std::function<StorageFigures()>;
 
     static const QList<qint64> chipLimits;   // 50 MB, 200 MB, 500 MB, 1 GB
-    static constexpr qint64 defaultLimit = 200'000'000;
+    static constexpr qint64 defaultLimit = Preferences::defaultLimit;
     static const QList<qint64> customLimits; // 10, 20, 30, 100, 300 MB, 2, 5 GB
     static constexpr qint64 normalScanFloor = 50'000'000;
     // The floor of every scan when set; the shell sets it once at start-up from -KBLMinBytes.
     static inline std::optional<qint64> scanFloorOverride;
 
     // Thumbnails kept in memory, by their pixel bytes.
-    static constexpr qint64 thumbnailCacheBytes = 64LL * 1024 * 1024;
-    static constexpr qint64 thumbnailPixels = 160;
-    static constexpr double cascadeSeconds = 0.9;
-    static constexpr double launchPollSeconds = 0.05;
+    static constexpr qint64 thumbnailCacheBytes = ThumbnailCache::cacheBytes;
+    static constexpr qint64 thumbnailPixels = ThumbnailCache::pixels;
+    static constexpr double cascadeSeconds = PickState::cascadeSeconds;
     static constexpr double themeAnimationSeconds = 0.25;
 
     static QString routeName(Route route);
     static std::optional<Route> routeFromName(QStringView name);
 
     // Starts no scan and writes nothing to the store; the storage probe runs once, last. `clock`
-    // times the select-all cascade and the launch options' waits (the real clock when null).
+    // times the select-all cascade (the real clock when null).
     AppModel(PlatformCopy copy, LibraryRouter *router, ConversionEngine *engine, LibraryAccess access,
              settings::SettingsStore *defaultsStore, ScanLibrariesFunction scanLibraries, StorageProbe storageProbe,
              EngineClock *clock = nullptr, QObject *parent = nullptr);
@@ -178,6 +176,13 @@ public:
     static AppModel *shared();
     static AppModel *create(QQmlEngine *, QJSEngine *engine);
 
+    // ---- Parts ----
+    Preferences *preferences() const { return m_preferences; }
+    LibraryScan *libraryScan() const { return m_scan; }
+    PickState *pickState() const { return m_pick; }
+    Navigation *navigation() const { return m_navigation; }
+    ThumbnailCache *thumbnails() const { return m_thumbnails; }
+
     // ---- Fields ----
     const PlatformCopy &copy() const { return m_copy; }
     ConversionEngine *engine() const { return m_engine; }
@@ -187,48 +192,48 @@ public:
     void setAccess(LibraryAccess access);
     int visibleVideoCount() const { return m_visibleVideoCount; }
     void setVisibleVideoCount(int count);
-    Route route() const { return m_route; }
-    void setRoute(Route route);
-    ScanState scanState() const { return m_scanState; }
-    qint64 scanFound() const { return m_scanFound; }
-    const QList<VideoItem> &allItems() const { return m_allItems; }
+    Route route() const { return m_navigation->route(); }
+    void setRoute(Route route) { m_navigation->setRoute(route); }
+    ScanState scanState() const { return m_scan->state(); }
+    qint64 scanFound() const { return m_scan->found(); }
+    const QList<VideoItem> &allItems() const { return m_scan->items(); }
     StorageFigures storage() const { return m_storage; }
-    const std::optional<QString> &scanError() const { return m_scanError; }
+    const std::optional<QString> &scanError() const { return m_scan->error(); }
 
-    ThemeKind theme() const { return m_theme; }
+    ThemeKind theme() const { return m_preferences->theme(); }
     // A plain assignment: stores the look, no animation or haptic (see setTheme).
-    void assignTheme(ThemeKind theme);
-    qint64 limitBytes() const { return m_limitBytes; }
+    void assignTheme(ThemeKind theme) { m_preferences->setTheme(theme); }
+    qint64 limitBytes() const { return m_preferences->limitBytes(); }
     void setLimitBytes(qint64 limit);
-    qint64 scannedFloor() const { return m_scannedFloor; }
+    qint64 scannedFloor() const { return m_scan->scannedFloor(); }
     const Samples &samples() const { return m_samples; }
-    const QSet<QString> &selection() const { return m_selection; }
-    void setSelection(QSet<QString> selection);
-    bool cascading() const { return m_cascading; }
-    const std::optional<VideoOrigin> &filter() const { return m_filter; }
-    void setFilter(std::optional<VideoOrigin> filter);
-    SortOrder sort() const { return m_sort; }
-    void setSort(SortOrder sort);
-    const ConversionSettings &defaults() const { return m_defaults; }
-    void setDefaults(const ConversionSettings &defaults);
-    const ConversionSettings &sheetSettings() const { return m_sheetSettings; }
-    void setSheetSettings(const ConversionSettings &settings);
-    const QList<VideoItem> &sheetItems() const { return m_sheetItems; }
-    void setSheetItems(QList<VideoItem> items);
-    bool showSheet() const { return m_showSheet; }
-    void setShowSheet(bool show);
-    bool showSettings() const { return m_showSettings; }
-    void setShowSettings(bool show);
-    bool showCompare() const { return m_showCompare; }
-    void setShowCompare(bool show);
-    const std::optional<VideoItem> &compareItem() const { return m_compareItem; }
-    void setCompareItem(std::optional<VideoItem> item);
-    bool compareFromSheet() const { return m_compareFromSheet; }
-    void setCompareFromSheet(bool fromSheet);
-    const std::optional<QueueItem> &whyItem() const { return m_whyItem; }
-    void setWhyItem(std::optional<QueueItem> item);
-    bool confirmClear() const { return m_confirmClear; }
-    void setConfirmClear(bool confirm);
+    const QSet<QString> &selection() const { return m_pick->selection(); }
+    void setSelection(QSet<QString> selection) { m_pick->setSelection(std::move(selection)); }
+    bool cascading() const { return m_pick->cascading(); }
+    const std::optional<VideoOrigin> &filter() const { return m_pick->filter(); }
+    void setFilter(std::optional<VideoOrigin> filter) { m_pick->setFilter(filter); }
+    SortOrder sort() const { return m_pick->sort(); }
+    void setSort(SortOrder sort) { m_pick->setSort(sort); }
+    const ConversionSettings &defaults() const { return m_preferences->defaults(); }
+    void setDefaults(const ConversionSettings &defaults) { m_preferences->setDefaults(defaults); }
+    const ConversionSettings &sheetSettings() const { return m_navigation->sheetSettings(); }
+    void setSheetSettings(const ConversionSettings &settings) { m_navigation->setSheetSettings(settings); }
+    const QList<VideoItem> &sheetItems() const { return m_navigation->sheetItems(); }
+    void setSheetItems(QList<VideoItem> items) { m_navigation->setSheetItems(std::move(items)); }
+    bool showSheet() const { return m_navigation->showSheet(); }
+    void setShowSheet(bool show) { m_navigation->setShowSheet(show); }
+    bool showSettings() const { return m_navigation->showSettings(); }
+    void setShowSettings(bool show) { m_navigation->setShowSettings(show); }
+    bool showCompare() const { return m_navigation->showCompare(); }
+    void setShowCompare(bool show) { m_navigation->setShowCompare(show); }
+    const std::optional<VideoItem> &compareItem() const { return m_navigation->compareItem(); }
+    void setCompareItem(std::optional<VideoItem> item) { m_navigation->setCompareItem(std::move(item)); }
+    bool compareFromSheet() const { return m_navigation->compareFromSheet(); }
+    void setCompareFromSheet(bool fromSheet) { m_navigation->setCompareFromSheet(fromSheet); }
+    const std::optional<QueueItem> &whyItem() const { return m_navigation->whyItem(); }
+    void setWhyItem(std::optional<QueueItem> item) { m_navigation->setWhyItem(std::move(item)); }
+    bool confirmClear() const { return m_navigation->confirmClear(); }
+    void setConfirmClear(bool confirm) { m_navigation->setConfirmClear(confirm); }
 
     // ---- Looks ----
     // Assigns the look after announcing a 0.25 s ease-in-out change, then plays the selection
@@ -249,7 +254,7 @@ public:
     Q_INVOKABLE void requestRescanIfIdle();
 
     // ---- Estimates and summaries ----
-    Estimator estimator() const { return Estimator(m_defaults, m_samples); }
+    Estimator estimator() const { return Estimator(defaults(), m_samples); }
     qint64 estimate(const VideoItem &item, std::optional<Quality> quality = std::nullopt,
                     std::optional<bool> shrink4K = std::nullopt) const;
     double saving(const VideoItem &item, const std::optional<ConversionSettings> &settings = std::nullopt) const;
@@ -281,7 +286,7 @@ public:
     // The same, by SourceRef.key, for QML.
     Q_INVOKABLE void toggleKey(const QString &key);
     Q_INVOKABLE void setRunKeys(const QStringList &keys, bool picked);
-    Q_INVOKABLE bool isSelected(const QString &key) const { return m_selection.contains(key); }
+    Q_INVOKABLE bool isSelected(const QString &key) const { return selection().contains(key); }
 
     // ---- Starting a batch, the clearing prompt ----
     void openSheet(QList<VideoItem> items);
@@ -307,7 +312,7 @@ public:
     Q_INVOKABLE void requestCloseDone();
 
     // ---- Thumbnails ----
-    std::optional<QImage> cachedThumbnail(const QString &id) const;
+    std::optional<QImage> cachedThumbnail(const QString &id) const { return m_thumbnails->cached(id); }
     // The cache, else the owning library at 160 pixels; a missing image is not remembered.
     QCoro::Task<std::optional<QImage>> thumbnail(SourceRef ref, QString id);
     // By SourceRef.key for QML: the cached image (null when none), and a load of a video the model
@@ -315,24 +320,19 @@ public:
     Q_INVOKABLE QImage cachedThumbnailFor(const QString &key) const;
     Q_INVOKABLE void loadThumbnail(const QString &key);
 
-    // ---- Launch options ----
-    // -KBLTheme, -KBLLimitMB, -KBLScreen and -KBLCompareName, in this order; see launch::value.
-    QCoro::Task<> applyLaunchOptions(QStringList arguments);
-
     // ---- QML views of the fields ----
     Access accessState() const { return accessValue(m_access); }
     static Access accessValue(LibraryAccess access);
     void setAccessState(Access access);
-    QVariantList allItemValues() const { return videoValues(m_allItems); }
-    QString scanErrorText() const { return m_scanError.value_or(QString()); }
+    QVariantList allItemValues() const { return videoValues(allItems()); }
     QStringList selectionKeys() const;
-    QString filterRawValue() const { return m_filter ? m_filter->rawValue() : QString(); }
+    QString filterRawValue() const { return filter() ? filter()->rawValue() : QString(); }
     void setFilterRawValue(const QString &raw);
-    SettingsValue defaultsValue() const { return SettingsValue(m_defaults); }
+    SettingsValue defaultsValue() const { return SettingsValue(defaults()); }
     void setDefaultsValue(const SettingsValue &value) { setDefaults(value.settings()); }
-    SettingsValue sheetSettingsValue() const { return SettingsValue(m_sheetSettings); }
+    SettingsValue sheetSettingsValue() const { return SettingsValue(sheetSettings()); }
     void setSheetSettingsValue(const SettingsValue &value) { setSheetSettings(value.settings()); }
-    QVariantList sheetItemValues() const { return videoValues(m_sheetItems); }
+    QVariantList sheetItemValues() const { return videoValues(sheetItems()); }
     QVariant compareItemValue() const;
     // A VideoValue, a found video's key, or undefined/null for none; anything else changes nothing.
     void setCompareItemValue(const QVariant &value);
@@ -341,7 +341,7 @@ public:
     void setWhyItemValue(const QVariant &value);
     Phase phase() const;
     Pause pauseReason() const;
-    qint64 pauseClearCount() const;
+    qint64 pauseClearCount() const; // of needsClearing
     QString pauseTitle() const;
     bool isActive() const { return m_engine->isActive(); }
     bool hasBatch() const { return m_engine->batch().has_value(); }
@@ -438,74 +438,35 @@ private:
     };
     // Announces every derived value that reads one of `inputs`.
     void inputsChanged(unsigned inputs);
+    void connectParts();
 
-    void restoreSettings();
-    void setScanState(ScanState state);
-    void setScanFound(qint64 found);
-    void setAllItems(QList<VideoItem> items);
     void setStorage(StorageFigures storage);
-    void setScanError(std::optional<QString> error);
-    void setScannedFloor(qint64 floor);
-    void setCascading(bool cascading);
-    void storeDefaults();
-    QList<VideoItem> sorted(QList<VideoItem> items) const;
-    QCoro::Task<> resetCascadeLater();
-    void applyLaunchTheme(const QStringList &arguments);
-    void applyLaunchScreen(const QStringList &arguments);
-    QCoro::Task<> pause(double seconds);
     std::optional<SourceRef> refForKey(const QString &key) const;
     QCoro::Task<> loadThumbnailTask(SourceRef ref, QString key);
-
-    // One library call of one scan: reports carrying another step arrive late and are dropped.
-    struct ScanStep {
-        quint64 scan = 0;
-        qsizetype library = -1;
-        bool operator==(const ScanStep &) const = default;
-    };
 
     // Injected.
     const PlatformCopy m_copy;
     LibraryRouter *const m_router;
     ConversionEngine *const m_engine;
-    settings::SettingsStore *const m_defaultsStore;
     const ScanLibrariesFunction m_scanLibraries;
     const StorageProbe m_storageProbe;
-    EngineClock *const m_clock;
+
+    // Parts.
+    Preferences *const m_preferences;
+    LibraryScan *const m_scan;
+    PickState *const m_pick;
+    Navigation *const m_navigation;
+    ThumbnailCache *const m_thumbnails;
+    PickListModel *const m_pickList;
 
     // Observed.
     LibraryAccess m_access;
     int m_visibleVideoCount = 0;
-    Route m_route = Route::Permission;
-    ScanState m_scanState = ScanState::Idle;
-    qint64 m_scanFound = 0;
-    QList<VideoItem> m_allItems;
     StorageFigures m_storage;
-    std::optional<QString> m_scanError;
-    ThemeKind m_theme = ThemeKind::Minimal;
-    qint64 m_limitBytes = defaultLimit;
-    qint64 m_scannedFloor;
     Samples m_samples;
-    QSet<QString> m_selection;
-    bool m_cascading = false;
-    std::optional<VideoOrigin> m_filter;
-    SortOrder m_sort;
-    ConversionSettings m_defaults = ConversionSettings::defaults();
-    ConversionSettings m_sheetSettings = ConversionSettings::defaults();
-    QList<VideoItem> m_sheetItems;
-    bool m_showSheet = false;
-    bool m_showSettings = false;
-    bool m_showCompare = false;
-    std::optional<VideoItem> m_compareItem;
-    bool m_compareFromSheet = false;
-    std::optional<QueueItem> m_whyItem;
-    bool m_confirmClear = false;
 
     // Private.
-    QCache<QString, QImage> m_thumbCache;
     std::optional<QUuid> m_promptedBatch;
-    quint64 m_scanCount = 0;
-    ScanStep m_scanStep;
-    PickListModel *m_pickList;
 };
 
 } // namespace kbl

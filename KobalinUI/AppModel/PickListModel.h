@@ -5,15 +5,15 @@
 // keep their state and animate.
 
 #include "AppModel/Estimates.h"
+#include "AppModel/KeyedListModel.h"
 #include "Models/VideoRecords.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QSet>
 
 namespace kbl {
 
-class PickListModel final : public QAbstractListModel {
+class PickListModel final : public kbl::KeyedListModel {
     Q_OBJECT
 
 public:

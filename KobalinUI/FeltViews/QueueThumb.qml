@@ -11,7 +11,7 @@ Item {
     property var item // QueueItemValue
     property int index: 0
     property real size: 40
-    property alias appModel: picture.appModel
+    property alias thumbnails: picture.thumbnails
 
     implicitWidth: size
     implicitHeight: size

@@ -1,7 +1,7 @@
 #include "FeltViews/Thumbnails.h"
 
-#include "AppModel/AppModel.h"
 #include "AppModel/ModelValues.h"
+#include "AppModel/ThumbnailCache.h"
 #include "Paint/Paths.h"
 #include "Paint/Strokes.h"
 #include "Theme/Palette.h"
@@ -134,15 +134,12 @@ void ThumbPictureItem::setIndex(int index)
         updateScene();
 }
 
-AppModel *ThumbPictureItem::model() const { return m_modelSet ? m_model.data() : AppModel::shared(); }
-
-void ThumbPictureItem::setModel(AppModel *model)
+void ThumbPictureItem::setThumbnails(ThumbnailCache *thumbnails)
 {
-    if (m_modelSet && model == m_model)
+    if (thumbnails == m_thumbnails)
         return;
-    m_model = model;
-    m_modelSet = true;
-    emit modelChanged();
+    m_thumbnails = thumbnails;
+    emit thumbnailsChanged();
     reload();
 }
 
@@ -177,19 +174,19 @@ void ThumbPictureItem::reload()
     if (!isComponentComplete())
         return;
     const quint64 generation = ++m_generation;
-    AppModel *source = model();
+    ThumbnailCache *source = m_thumbnails;
     if (!source || !m_ref) {
         setImage(QImage());
         return;
     }
-    if (const std::optional<QImage> cached = source->cachedThumbnail(m_key)) {
+    if (const std::optional<QImage> cached = source->cached(m_key)) {
         setImage(*cached);
         return;
     }
     load(source, generation, *m_ref, m_key);
 }
 
-QCoro::Task<> ThumbPictureItem::load(AppModel *source, quint64 generation, SourceRef ref, QString key)
+QCoro::Task<> ThumbPictureItem::load(ThumbnailCache *source, quint64 generation, SourceRef ref, QString key)
 {
     QPointer<ThumbPictureItem> self(this);
     auto task = source->thumbnail(std::move(ref), std::move(key));

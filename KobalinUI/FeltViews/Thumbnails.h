@@ -1,15 +1,16 @@
 #pragma once
 
-// The square picture of a video in a list: the library's thumbnail once the app model has it,
-// and until then, or when there is none, the felt scene of the video's origin and row.
+// The square picture of a video in a list: the library's thumbnail once the thumbnails handed in
+// have it, and until then, or when there is none, the felt scene of the video's origin and row.
 //
-//   ThumbPicture { width: 56; height: 56; kind: ThumbPicture.Video; item: model.video; index: index }
+//   ThumbPicture { width: 56; height: 56; kind: ThumbPicture.Video; item: model.video; index: index
+//                  thumbnails: AppModel.thumbnails }
 //   ThumbPicture { width: 40; height: 40; kind: ThumbPicture.Queue; item: queueItemValue }
 //
 // item is a VideoValue (key: SourceRef.key) or a QueueItemValue (key: its id). When the item
-// becomes complete, and again whenever the key changes, the picture looks the key up in the app
-// model's cache and otherwise asks the model to load it; the image shown so far stays until that
-// ends. Only the newest request may set the image: a load that ends after the key changed is
+// becomes complete, and again whenever the key or the thumbnails change, the picture looks the key
+// up in the thumbnails' cache and otherwise asks them to load it; the image shown so far stays
+// until that ends. Without thumbnails it shows the scene. Only the newest request may set the image: a load that ends after the key changed is
 // dropped. The look of the theme picks the corner radius, the stitched frame over an image, the
 // shadow and the flat scene (thumbStyle). The shadow reaches outside the item.
 
@@ -27,13 +28,13 @@
 
 #include <optional>
 
-Q_MOC_INCLUDE("AppModel/AppModel.h")
+Q_MOC_INCLUDE("AppModel/ThumbnailCache.h")
 
 class QPainter;
 
 namespace kbl {
 
-class AppModel;
+class ThumbnailCache;
 
 enum class ThumbKind { Video, Queue };
 
@@ -61,8 +62,8 @@ class ThumbPictureItem : public kbl::PaintedItem {
     Q_PROPERTY(Kind kind READ kind WRITE setKind NOTIFY kindChanged FINAL)
     Q_PROPERTY(QVariant item READ item WRITE setItem NOTIFY itemChanged FINAL)
     Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged FINAL)
-    // The app model asked for images; the shared one unless set.
-    Q_PROPERTY(kbl::AppModel *appModel READ model WRITE setModel NOTIFY modelChanged FINAL)
+    // Where the images come from; none: the scene only.
+    Q_PROPERTY(kbl::ThumbnailCache *thumbnails READ thumbnails WRITE setThumbnails NOTIFY thumbnailsChanged FINAL)
     Q_PROPERTY(QString key READ key NOTIFY keyChanged FINAL)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY imageChanged FINAL)
     // The scene drawn while there is no image ("beach", …).
@@ -81,8 +82,8 @@ public:
     void setItem(const QVariant &item);
     int index() const { return m_index; }
     void setIndex(int index);
-    AppModel *model() const;
-    void setModel(AppModel *model);
+    ThumbnailCache *thumbnails() const { return m_thumbnails; }
+    void setThumbnails(ThumbnailCache *thumbnails);
 
     QString key() const { return m_key; }
     bool hasImage() const { return !m_image.isNull(); }
@@ -97,7 +98,7 @@ signals:
     void kindChanged();
     void itemChanged();
     void indexChanged();
-    void modelChanged();
+    void thumbnailsChanged();
     void keyChanged();
     void imageChanged();
     void sceneChanged();
@@ -110,14 +111,13 @@ private:
     void updateScene();
     void updateOverflow();
     void reload();
-    QCoro::Task<> load(AppModel *source, quint64 generation, SourceRef ref, QString key);
+    QCoro::Task<> load(ThumbnailCache *source, quint64 generation, SourceRef ref, QString key);
     void setImage(const QImage &image);
 
     Kind m_kind = Video;
     QVariant m_item;
     int m_index = 0;
-    QPointer<AppModel> m_model;
-    bool m_modelSet = false;
+    QPointer<ThumbnailCache> m_thumbnails;
     std::optional<SourceRef> m_ref;
     QString m_key;
     std::optional<VideoOrigin> m_origin;

@@ -13,7 +13,7 @@ Item {
     property int index: 0
     property real size: 56
     property bool showDuration: false
-    property alias appModel: picture.appModel
+    property alias thumbnails: picture.thumbnails
 
     implicitWidth: size
     implicitHeight: size

@@ -14,13 +14,13 @@ Item {
     signal requestAccess()
 
     readonly property int route: AppModel.route
-    readonly property bool columns: route === AppModel.Route.Home || route === AppModel.Route.Pick
+    readonly property bool columns: route === AppModelEnums.Route.Home || route === AppModelEnums.Route.Pick
 
     // The background tint of each route on the desktop.
     function tint(route) {
         switch (route) {
-        case AppModel.Route.Converting: return Tint.Converting
-        case AppModel.Route.Done: return Tint.Done
+        case AppModelEnums.Route.Converting: return Tint.Converting
+        case AppModelEnums.Route.Done: return Tint.Done
         default: return Tint.Home
         }
     }
@@ -49,7 +49,7 @@ Item {
 
         RouteLayer {
             anchors.fill: parent
-            shown: root.route === AppModel.Route.Permission
+            shown: root.route === AppModelEnums.Route.Permission
             instant: true
             ScreenLoader {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -63,7 +63,7 @@ Item {
 
         RouteLayer {
             anchors.fill: parent
-            shown: root.route === AppModel.Route.Converting
+            shown: root.route === AppModelEnums.Route.Converting
             ScreenLoader {
                 anchors.fill: parent
                 anchors.leftMargin: 32
@@ -76,7 +76,7 @@ Item {
 
         RouteLayer {
             anchors.fill: parent
-            shown: root.route === AppModel.Route.Done
+            shown: root.route === AppModelEnums.Route.Done
             ScreenLoader {
                 anchors.fill: parent
                 anchors.leftMargin: 32

@@ -28,7 +28,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             theme: root.theme
-            text: AppModel.scanState === AppModel.ScanState.Scanning ? "Looking at your videos…"
+            text: AppModel.scanState === AppModelEnums.ScanState.Scanning ? "Looking at your videos…"
                                                                        : "No big videos to convert here."
             size: 17
             weight: ThemeWeight.Semibold

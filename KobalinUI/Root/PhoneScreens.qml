@@ -14,9 +14,9 @@ Item {
 
     function tint(route) {
         switch (route) {
-        case AppModel.Route.Pick: return Tint.Pick
-        case AppModel.Route.Converting: return Tint.Converting
-        case AppModel.Route.Done: return Tint.Done
+        case AppModelEnums.Route.Pick: return Tint.Pick
+        case AppModelEnums.Route.Converting: return Tint.Converting
+        case AppModelEnums.Route.Done: return Tint.Done
         default: return Tint.Home
         }
     }
@@ -42,7 +42,7 @@ Item {
 
     RouteLayer {
         anchors.fill: parent
-        shown: root.route === AppModel.Route.Permission
+        shown: root.route === AppModelEnums.Route.Permission
         instant: true
         ScreenLoader {
             anchors.fill: parent
@@ -55,7 +55,7 @@ Item {
     }
     RouteLayer {
         anchors.fill: parent
-        shown: root.route === AppModel.Route.Home
+        shown: root.route === AppModelEnums.Route.Home
         ScreenLoader {
             anchors.fill: parent
             anchors.leftMargin: root.side
@@ -68,7 +68,7 @@ Item {
     RouteLayer {
         id: pick
         anchors.fill: parent
-        shown: root.route === AppModel.Route.Pick
+        shown: root.route === AppModelEnums.Route.Pick
         // Slides in from the trailing edge, or fades with reduce motion.
         transform: Translate {
             x: Theme.reduceMotion ? 0 : (1 - pick.opacity) * root.width
@@ -82,7 +82,7 @@ Item {
     }
     RouteLayer {
         anchors.fill: parent
-        shown: root.route === AppModel.Route.Converting
+        shown: root.route === AppModelEnums.Route.Converting
         ScreenLoader {
             anchors.fill: parent
             anchors.leftMargin: root.side
@@ -94,7 +94,7 @@ Item {
     }
     RouteLayer {
         anchors.fill: parent
-        shown: root.route === AppModel.Route.Done
+        shown: root.route === AppModelEnums.Route.Done
         ScreenLoader {
             anchors.fill: parent
             anchors.leftMargin: root.side

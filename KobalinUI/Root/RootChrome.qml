@@ -184,11 +184,11 @@ Item {
     Connections {
         target: AppModel
         function onPhaseChanged() {
-            if (AppModel.phase === AppModel.Phase.Finished && AppModel.route === AppModel.Route.Converting)
+            if (AppModel.phase === AppModelEnums.Phase.Finished && AppModel.route === AppModelEnums.Route.Converting)
                 AppModel.batchFinished()
         }
         function onRouteChanged() {
-            if (AppModel.route === AppModel.Route.Done)
+            if (AppModel.route === AppModelEnums.Route.Done)
                 AppModel.autoPromptIfNeeded()
             else
                 AppModel.confirmClear = false

@@ -289,7 +289,7 @@ BatchScreen {
                         item: batchView.nowItem
                         index: Math.max(0, batchView.nowIndex)
                         size: root.funky ? 54 : 56
-                        appModel: root.model
+                        thumbnails: root.model ? root.model.thumbnails : null
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -379,57 +379,24 @@ BatchScreen {
                 Layout.topMargin: 4
                 spacing: 0
 
-                // One entry per shown id, kept in the order shown: a row that stays keeps its
-                // delegate and moves to its new place.
-                property var rowsById: ({})
-                ListModel { id: shownIds }
-                function sync() {
-                    const rows = batchView.recentRows
-                    const byId = {}
-                    for (const r of rows)
-                        byId[r.id] = r
-                    for (let i = shownIds.count - 1; i >= 0; --i) {
-                        if (!(shownIds.get(i).rowId in byId))
-                            shownIds.remove(i)
-                    }
-                    rowsById = byId // after the rows that go, before the ones that come
-                    for (let i = 0; i < rows.length; ++i) {
-                        if (i < shownIds.count && shownIds.get(i).rowId === rows[i].id)
-                            continue
-                        let from = -1
-                        for (let j = i + 1; j < shownIds.count && from < 0; ++j) {
-                            if (shownIds.get(j).rowId === rows[i].id)
-                                from = j
-                        }
-                        if (from >= 0)
-                            shownIds.move(from, i, 1)
-                        else
-                            shownIds.insert(i, { rowId: rows[i].id })
-                    }
-                }
-                Component.onCompleted: sync()
-                Connections {
-                    target: batchView
-                    function onRowsChanged() { stack.sync() }
-                }
-
+                // A row that stays keeps its delegate and moves to its new place.
                 move: Transition {
                     enabled: !Theme.reduceMotion
                     NumberAnimation { properties: "y"; duration: Motion.felt.milliseconds; easing: Motion.felt.easing }
                 }
 
                 Repeater {
-                    model: shownIds
+                    model: batchView.recentList
                     FinishedRow {
                         id: finishedRow
                         objectName: "finishedRow"
-                        required property string rowId
-                        readonly property var entry: stack.rowsById[rowId]
+                        required property var queueItem
+                        required property int batchIndex
                         width: parent.width
                         theme: root.theme
-                        item: entry ? entry.item : null
-                        index: entry ? entry.index : 0
-                        appModel: root.model
+                        item: queueItem
+                        index: batchIndex
+                        thumbnails: root.model ? root.model.thumbnails : null
                         transform: Translate { id: slide }
                         Component.onCompleted: {
                             if (!finished.started)

@@ -325,7 +325,7 @@ BatchScreen {
         FinishedList {
             theme: root.theme
             figures: batchView
-            appModel: root.model
+            thumbnails: root.model ? root.model.thumbnails : null
         }
     }
 }

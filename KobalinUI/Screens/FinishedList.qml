@@ -9,7 +9,7 @@ ColumnLayout {
 
     property appTheme theme: Theme.current
     required property ProgressFigures figures
-    property var appModel: null
+    property ThumbnailCache thumbnails: null
 
     spacing: 0
 
@@ -43,7 +43,7 @@ ColumnLayout {
                     theme: root.theme
                     item: modelData.item
                     index: modelData.index
-                    appModel: root.appModel
+                    thumbnails: root.thumbnails
                     TapHandler {
                         onTapped: root.figures.explain(parent.modelData.id)
                     }

@@ -14,7 +14,7 @@ Item {
     property var item: null // QueueItemValue
     // The item's place in the batch; picks the drawn scene of the thumbnail.
     property int index: 0
-    property var appModel: null
+    property ThumbnailCache thumbnails: null
 
     readonly property bool kept: item ? item.state === "kept" : false
     readonly property string statusText: !item ? ""
@@ -80,7 +80,7 @@ Item {
                 item: root.item
                 index: root.index
                 size: 38
-                appModel: root.appModel
+                thumbnails: root.thumbnails
             }
         }
 

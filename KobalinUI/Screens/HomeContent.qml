@@ -17,7 +17,7 @@ Item {
     property Component extra: null
 
     readonly property var summary: AppModel.summary
-    readonly property bool firstScan: AppModel.scanState === AppModel.ScanState.Scanning
+    readonly property bool firstScan: AppModel.scanState === AppModelEnums.ScanState.Scanning
                                       && AppModel.allItems.length === 0
     readonly property bool hasWorth: summary.worthCount > 0
     // The videos "Convert all" hands to the sheet: those worth converting, less the cloud-only.
@@ -88,7 +88,7 @@ Item {
 
                     Loader {
                         objectName: "limitedAccess"
-                        active: AppModel.access === AppModel.Access.Limited
+                        active: AppModel.access === AppModelEnums.Access.Limited
                         visible: active
                         Layout.fillWidth: true
                         Layout.topMargin: 6
@@ -214,7 +214,7 @@ Item {
                     title: HomeRules.reviewTitle(root.summary.worthCount)
                     onClicked: {
                         AppModel.filter = ""
-                        AppModel.route = AppModel.Route.Pick
+                        AppModel.route = AppModelEnums.Route.Pick
                     }
                 }
                 QuietButton {

@@ -10,7 +10,7 @@ HeroBlock {
 
     property var summary
     property double limitBytes: AppModel.limitBytes
-    property bool scanning: AppModel.scanState === AppModel.ScanState.Scanning
+    property bool scanning: AppModel.scanState === AppModelEnums.ScanState.Scanning
     // The smaller size the button offers; 0 for none.
     readonly property double suggestion: HomeRules.suggestedLimit(limitBytes)
 

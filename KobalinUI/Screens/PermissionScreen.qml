@@ -9,9 +9,9 @@ Item {
     id: root
 
     property appTheme theme: Theme.current
-    readonly property bool refused: AppModel.access === AppModel.Access.Denied
-    readonly property bool opened: AppModel.access === AppModel.Access.Full
-                                   || AppModel.access === AppModel.Access.Limited
+    readonly property bool refused: AppModel.access === AppModelEnums.Access.Denied
+    readonly property bool opened: AppModel.access === AppModelEnums.Access.Full
+                                   || AppModel.access === AppModelEnums.Access.Limited
 
     signal continueRequested()
     // Emitted as the refused screen's button opens the access settings.

@@ -127,6 +127,7 @@ Item {
                     hasSample: entry.hasSample
                     cascade: entry.index * 0.025
                     cascading: AppModel.cascading
+                    thumbnails: AppModel.thumbnails
                     onToggle: AppModel.toggleKey(entry.key)
                     onOpen: AppModel.openCompareKey(entry.key, false)
                 }

@@ -23,8 +23,8 @@ Item {
     // Estimated bytes at the default settings, measured samples included.
     property double estimate: 0
     property bool hasSample: false
-    // The model the thumbnail asks for its picture (the application's when unset).
-    property alias appModel: thumb.appModel
+    // Where the thumbnail's picture comes from; none: the drawn scene.
+    property alias thumbnails: thumb.thumbnails
 
     signal toggle()
     signal open()

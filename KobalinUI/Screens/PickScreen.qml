@@ -173,7 +173,7 @@ Item {
             objectName: "back"
             theme: root.theme
             kind: IconButton.Back
-            onClicked: AppModel.route = AppModel.Route.Home
+            onClicked: AppModel.route = AppModelEnums.Route.Home
         }
     }
 

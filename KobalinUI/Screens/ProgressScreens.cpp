@@ -206,7 +206,8 @@ QString whyExplanation(const std::optional<QString> &reason)
 
 // ---- ProgressFigures ----------------------------------------------------------------------------
 
-ProgressFigures::ProgressFigures(QObject *parent) : QObject(parent), m_model(AppModel::shared())
+ProgressFigures::ProgressFigures(QObject *parent)
+    : QObject(parent), m_model(AppModel::shared()), m_recentList(new BatchRowsModel(this))
 {
     connectModel();
     refresh();
@@ -297,6 +298,7 @@ void ProgressFigures::update()
                 const qsizetype index = progress::indexOf(items, item.id).value_or(0);
                 rows.recent.append(row(item, index));
                 rows.recentItems.append(item);
+                rows.recentList.append({item, int(index)});
             }
         }
         f.moreLine = progress::moreLine(finished.size() - shown, engine.waitingCount());
@@ -344,6 +346,7 @@ void ProgressFigures::update()
 
     if (!(rows == m_rows)) {
         m_rows = std::move(rows);
+        m_recentList->update(m_rows.recentList);
         Q_EMIT rowsChanged();
     }
     if (!(now == m_now)) {

@@ -7,6 +7,7 @@
 //   ProgressFigures { id: figures; model: AppModel; wide: true }
 //   TT { text: figures.finishText }
 
+#include "AppModel/BatchRowsModel.h"
 #include "Engine/ConversionEngine.h"
 #include "Models/ConversionSettings.h"
 #include "Queue/QueueFile.h"
@@ -133,6 +134,8 @@ class ProgressFigures : public QObject {
     Q_PROPERTY(QString percentText READ percentText NOTIFY progressChanged FINAL)
     // Rows of {item, index, id}: the recently finished shown, and the done screen's list.
     Q_PROPERTY(QVariantList recentRows READ recentRows NOTIFY rowsChanged FINAL)
+    // The recently finished shown, as a list model that changes in place, before rowsChanged.
+    Q_PROPERTY(kbl::BatchRowsModel *recentList READ recentList CONSTANT FINAL)
     Q_PROPERTY(QStringList finishedIds READ finishedIds NOTIFY rowsChanged FINAL)
     Q_PROPERTY(QString moreLine READ moreLine NOTIFY figuresChanged FINAL)
     Q_PROPERTY(QVariantList listRows READ listRows NOTIFY rowsChanged FINAL)
@@ -192,6 +195,7 @@ public:
     double currentProgress() const { return m_progress.progress; }
     QString percentText() const { return m_progress.percent; }
     QVariantList recentRows() const { return m_rows.recent; }
+    BatchRowsModel *recentList() const { return m_recentList; }
     QStringList finishedIds() const { return m_rows.finishedIds; }
     QString moreLine() const { return m_f.moreLine; }
     QVariantList listRows() const { return m_rows.list; }
@@ -280,6 +284,7 @@ private:
         QStringList finishedIds;
         QVariantList list;
         QList<QueueItem> recentItems; // compared instead of the variants
+        QList<BatchRowsModel::Row> recentList;
         QList<QueueItem> listItems;
         bool operator==(const Rows &other) const
         {
@@ -298,6 +303,7 @@ private:
     Now m_now;
     Progress m_progress;
     Rows m_rows;
+    BatchRowsModel *const m_recentList;
 };
 
 // The texts of the why sheet for QML: ProgressTexts.whyExplanation(item.reason).

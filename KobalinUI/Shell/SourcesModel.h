@@ -7,7 +7,7 @@
 //
 //   SourcesSection { sources: SourcesModel { folders: [{ path: "/home/ann/Movies", name: "Movies", shown: "~/Movies" }] } }
 
-#include "AppModel/AppModel.h"
+#include "AppModel/AppModelEnums.h"
 
 #include <QObject>
 #include <QString>
@@ -26,7 +26,7 @@ class SourcesModel : public QObject {
     // desktop has no folder for is missing.
     Q_PROPERTY(QVariantMap standardFolders READ standardFolders WRITE setStandardFolders NOTIFY standardFoldersChanged FINAL)
     Q_PROPERTY(bool usePhotos READ usePhotos WRITE setUsePhotos NOTIFY usePhotosChanged FINAL)
-    Q_PROPERTY(kbl::AppModel::Access photosAccess READ photosAccess WRITE setPhotosAccess NOTIFY photosAccessChanged FINAL)
+    Q_PROPERTY(kbl::AppModelEnums::Access photosAccess READ photosAccess WRITE setPhotosAccess NOTIFY photosAccessChanged FINAL)
     // How many photo-library videos the application may see, shown under limited access.
     Q_PROPERTY(int visibleVideoCount READ visibleVideoCount WRITE setVisibleVideoCount NOTIFY visibleVideoCountChanged FINAL)
     Q_PROPERTY(bool demo READ demo WRITE setDemo NOTIFY demoChanged FINAL)
@@ -43,8 +43,8 @@ public:
     }
     bool usePhotos() const { return m_usePhotos; }
     void setUsePhotos(bool use) { assign(m_usePhotos, use, &SourcesModel::usePhotosChanged); }
-    AppModel::Access photosAccess() const { return m_photosAccess; }
-    void setPhotosAccess(AppModel::Access access) { assign(m_photosAccess, access, &SourcesModel::photosAccessChanged); }
+    AppModelEnums::Access photosAccess() const { return m_photosAccess; }
+    void setPhotosAccess(AppModelEnums::Access access) { assign(m_photosAccess, access, &SourcesModel::photosAccessChanged); }
     int visibleVideoCount() const { return m_visibleVideoCount; }
     void setVisibleVideoCount(int count) { assign(m_visibleVideoCount, count, &SourcesModel::visibleVideoCountChanged); }
     bool demo() const { return m_demo; }
@@ -87,7 +87,7 @@ private:
     QVariantList m_folders;
     QVariantMap m_standardFolders;
     bool m_usePhotos = true;
-    AppModel::Access m_photosAccess = AppModel::Access::Full;
+    AppModelEnums::Access m_photosAccess = AppModelEnums::Access::Full;
     int m_visibleVideoCount = 0;
     bool m_demo = false;
 };

@@ -7,12 +7,14 @@ import Kobalin.UI
 // The "Look in" panel of the home column: the photo-library switch with its access line, one row
 // per saved folder with its remove control, the add-folder button with chips for the standard
 // folders not yet added, and a progress line while a rescan runs. Everything comes from `sources`
-// (the sources model the application fills, which takes the panel's requests) and the app model;
-// the panel keeps nothing of its own.
+// (the sources model the application fills, which takes the panel's requests) and `model` (the app
+// model); the panel keeps nothing of its own.
 ColumnLayout {
     id: root
 
     required property SourcesModel sources
+    // None: no rescan line.
+    property var model: null
     property appTheme theme: Theme.current
 
     readonly property bool funky: theme.isFunky
@@ -64,8 +66,8 @@ ColumnLayout {
         Loader {
             sourceComponent: {
                 switch (root.sources.photosAccess) {
-                case AppModel.Access.NotDetermined: return allowAccess
-                case AppModel.Access.Denied: return openSettings
+                case AppModelEnums.Access.NotDetermined: return allowAccess
+                case AppModelEnums.Access.Denied: return openSettings
                 default: return seeing
                 }
             }
@@ -116,7 +118,7 @@ ColumnLayout {
             theme: root.theme
             size: 14
             muted: true
-            text: root.sources.photosAccess === AppModel.Access.Limited
+            text: root.sources.photosAccess === AppModelEnums.Access.Limited
                   ? "Seeing " + root.sources.visibleVideoCount + " of your videos"
                   : "All your videos"
         }
@@ -317,8 +319,8 @@ ColumnLayout {
     RowLayout {
         objectName: "rescan"
         // Only a rescan: the first scan, with nothing listed yet, shows its progress elsewhere.
-        visible: AppModel !== null && AppModel.scanState === AppModel.ScanState.Scanning
-                 && AppModel.allItems.length > 0
+        visible: root.model !== null && root.model.scanState === AppModelEnums.ScanState.Scanning
+                 && root.model.allItems.length > 0
         Layout.topMargin: 6
         spacing: 8
         BusyIndicator {
@@ -337,7 +339,7 @@ ColumnLayout {
         }
         TT {
             theme: root.theme
-            text: "Looking at your videos… " + (AppModel ? AppModel.scanFound : 0)
+            text: "Looking at your videos… " + (root.model ? root.model.scanFound : 0)
             size: 14
             muted: true
         }

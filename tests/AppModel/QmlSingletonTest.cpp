@@ -1,5 +1,5 @@
-// The model as QML sees it: the singleton is the instance C++ built, its enumerations can be named,
-// its properties bind, and QML engines never take it over.
+// The model as QML sees it: the singleton is the instance C++ built, its properties bind, QML
+// engines never take it over, and its enumerations are named without it.
 
 #include "ModelRig.h"
 
@@ -21,12 +21,12 @@ import QtQml
 import Kobalin.UI
 QtObject {
     property var model: AppModel
-    property bool converting: AppModel.route === AppModel.Route.Converting
-    property bool finished: AppModel.phase === AppModel.Phase.Finished
+    property bool converting: AppModel.route === AppModelEnums.Route.Converting
+    property bool finished: AppModel.phase === AppModelEnums.Phase.Finished
     property bool funky: AppModel.theme === ThemeKind.Funky
     property int total: AppModel.total
     function explain(id) { AppModel.whyItem = id }
-    function goHome() { AppModel.route = AppModel.Route.Home }
+    function goHome() { AppModel.route = AppModelEnums.Route.Home }
 }
 )";
 
@@ -74,6 +74,40 @@ TEST(AppModelQml, TheSingletonIsTheSharedInstanceWithItsEnumerations)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->property("model").value<QObject *>(), rig.model.get());
     AppModel::setShared(nullptr);
+}
+
+// Naming an enumeration needs no app model: with none shared, the keys still read as their values
+// and nothing is printed.
+TEST(AppModelQml, TheEnumerationsAreNamedWithoutAModel)
+{
+    static QStringList printed;
+    printed.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { printed.append(message); });
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQml
+import Kobalin.UI
+QtObject {
+    property int pick: AppModelEnums.Route.Pick
+    property int scanned: AppModelEnums.ScanState.Done
+    property int limited: AppModelEnums.Access.Limited
+    property int finished: AppModelEnums.Phase.Finished
+    property int resting: AppModelEnums.Pause.Resting
+}
+)",
+                      QUrl(QStringLiteral("qrc:/test/Enums.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    EXPECT_EQ(object->property("pick").toInt(), int(AppModel::Route::Pick));
+    EXPECT_EQ(object->property("scanned").toInt(), int(AppModel::ScanState::Done));
+    EXPECT_EQ(object->property("limited").toInt(), int(AppModel::Access::Limited));
+    EXPECT_EQ(object->property("finished").toInt(), int(AppModel::Phase::Finished));
+    EXPECT_EQ(object->property("resting").toInt(), int(AppModel::Pause::Resting));
+    EXPECT_EQ(printed, QStringList());
 }
 
 int main(int argc, char **argv)

@@ -31,7 +31,7 @@ AppTheme look(ThemeKind kind, bool dark = false) { return AppTheme(kind, dark ? 
 std::unique_ptr<ThumbPictureItem> thumb(ThumbKind kind, const AppTheme &theme, qreal side, AppModel *model)
 {
     auto item = std::make_unique<ThumbPictureItem>();
-    item->setModel(model);
+    item->setThumbnails(model->thumbnails());
     item->setKind(ThumbPictureItem::Kind(kind));
     item->setTheme(theme);
     item->setSize({side, side});
@@ -105,6 +105,29 @@ TEST(ThumbLoading, AnItemDestroyedWhileLoadingIsLeftAlone)
     item.reset();
     ASSERT_TRUE(rig.files.finishThumbnail(a.ref.key()));
     EXPECT_TRUE(rig.model->cachedThumbnail(a.ref.key()));
+}
+
+// The thumbnails are handed in: without them the picture shows its scene and asks nobody, even
+// while an app model is the shared one; handed in later, the image comes.
+TEST(ThumbLoading, WithoutThumbnailsHandedInOnlyTheSceneShows)
+{
+    ModelRig rig;
+    const VideoItem a = video(QStringLiteral("a.mov"), 100'000'000, VideoOrigin::camera);
+    rig.files.images = {{a.ref.key(), solid(Qt::red)}};
+    AppModel::setShared(rig.model.get());
+    ThumbPictureItem item;
+    item.setKind(ThumbPictureItem::Video);
+    item.setSize({56, 56});
+    item.setItem(QVariant::fromValue(VideoValue(a)));
+    AppModel::setShared(nullptr);
+    EXPECT_FALSE(item.hasImage());
+    EXPECT_EQ(item.sceneName(), FeltScene::forOrigin(VideoOrigin::camera, 0).rawValue());
+    EXPECT_TRUE(rig.files.thumbnailRequests.isEmpty());
+
+    item.setThumbnails(rig.model->thumbnails());
+    EXPECT_TRUE(item.hasImage());
+    item.setThumbnails(nullptr);
+    EXPECT_FALSE(item.hasImage());
 }
 
 // Corner radius and shadow per kind and look, seen in the drawing: a point just inside the corner
@@ -224,7 +247,7 @@ TEST(ThumbViews, BadgesSitInTheirCorners)
         SCOPED_TRACE(funky);
         QmlObject view(QStringLiteral("VideoThumb { size: 64; showDuration: true }"),
                        {{QStringLiteral("item"), QVariant::fromValue(VideoValue(v))},
-                        {QStringLiteral("appModel"), QVariant::fromValue(rig.model.get())},
+                        {QStringLiteral("thumbnails"), QVariant::fromValue(rig.model->thumbnails())},
                         {QStringLiteral("theme"), QVariant::fromValue(look(funky ? ThemeKind::Funky : ThemeKind::Minimal, true))}});
         ASSERT_TRUE(view.item()) << view.errors().toStdString();
         auto *text = view.child<QQuickItem>(QStringLiteral("durationText"));
@@ -260,9 +283,9 @@ TEST(ThumbViews, ScrollingAListAsksEachThumbnailOnce)
                                   "  width: 320; height: 560\n"
                                   "  delegate: VideoThumb {\n"
                                   "    required property var modelData; required property int index\n"
-                                  "    item: modelData; size: 56; appModel: list.source }\n"
+                                  "    item: modelData; size: 56; thumbnails: list.source }\n"
                                   "}"),
-                   {{QStringLiteral("source"), QVariant::fromValue(rig.model.get())}});
+                   {{QStringLiteral("source"), QVariant::fromValue(rig.model->thumbnails())}});
     ASSERT_TRUE(list.item()) << list.errors().toStdString();
     list.item()->setProperty("model", rows);
     auto scrollTo = [&](qreal y) {

@@ -2,9 +2,6 @@
 
 #include "AppModel/ModelValues.h"
 #include "Demo/DemoLibrary.h"
-#include "Demo/DemoProcessor.h"
-#include "Engine/ConversionEngine.h"
-#include "Queue/QueueStore.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -90,22 +87,16 @@ VideoItem sample(const QString &origin, double duration, bool cloudOnly, bool wi
 } // namespace
 
 struct GalleryVideos::Parts {
-    QTemporaryDir dir;
     PictureLibrary library;
     LibraryRouter router{{&library}};
-    QueueStore store{dir.path()};
-    DemoProcessor processor{1};
-    ConversionEngine engine{&router, &store, &processor};
-    settings::MemorySettings defaults;
-    AppModel model{PlatformCopy::desktop(), &router, &engine, LibraryAccess::full, &defaults,
-                   [] { return QList<MediaLibrary *>{}; }, [] { return StorageFigures{}; }};
+    ThumbnailCache thumbnails{&router};
 };
 
 GalleryVideos::GalleryVideos(QObject *parent) : QObject(parent), m_parts(std::make_unique<Parts>()) {}
 
 GalleryVideos::~GalleryVideos() = default;
 
-AppModel *GalleryVideos::model() const { return &m_parts->model; }
+ThumbnailCache *GalleryVideos::thumbnails() const { return &m_parts->thumbnails; }
 
 QVariant GalleryVideos::video(const QString &origin, double duration, bool cloudOnly, bool withPicture) const
 {

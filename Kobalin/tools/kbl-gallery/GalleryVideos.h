@@ -1,11 +1,11 @@
 #pragma once
 
-// Videos for the thumbnail cases: an app model of its own whose one library draws a picture for
+// Videos for the thumbnail cases: thumbnails of their own whose one library draws a picture for
 // every file video and has none for a photo-library one.
 //
-//   VideoThumb { item: GalleryVideos.video("camera", 65, false, true); appModel: GalleryVideos.model }
+//   VideoThumb { item: GalleryVideos.video("camera", 65, false, true); thumbnails: GalleryVideos.thumbnails }
 
-#include "AppModel/AppModel.h"
+#include "AppModel/ThumbnailCache.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -20,12 +20,12 @@ class GalleryVideos : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(kbl::AppModel *model READ model CONSTANT FINAL)
+    Q_PROPERTY(kbl::ThumbnailCache *thumbnails READ thumbnails CONSTANT FINAL)
 public:
     explicit GalleryVideos(QObject *parent = nullptr);
     ~GalleryVideos() override;
 
-    AppModel *model() const;
+    ThumbnailCache *thumbnails() const;
 
     // A VideoValue of the origin's raw value, `duration` seconds long; with a picture or without.
     Q_INVOKABLE QVariant video(const QString &origin, double duration, bool cloudOnly, bool withPicture) const;

@@ -42,16 +42,16 @@ Item {
         }
 
         function runBatch() {
-            AppModel.route = AppModel.Route.Pick
+            AppModel.route = AppModelEnums.Route.Pick
             AppModel.openSheetKeys([AppModel.visibleItems[0].key, AppModel.visibleItems[1].key])
-            AppModel.route = AppModel.Route.Converting
+            AppModel.route = AppModelEnums.Route.Converting
             AppModel.start()
-            tryCompare(AppModel, "phase", AppModel.Phase.Finished, 20000)
+            tryCompare(AppModel, "phase", AppModelEnums.Phase.Finished, 20000)
         }
 
         function initTestCase() {
             AppModel.requestScan()
-            tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 10000)
+            tryCompare(AppModel, "scanState", AppModelEnums.ScanState.Done, 10000)
             verify(AppModel.summary.worthCount > 0)
         }
 
@@ -61,7 +61,7 @@ Item {
             AppModel.whyItem = null
             AppModel.confirmClear = false
             AppModel.theme = ThemeKind.Minimal
-            AppModel.route = AppModel.Route.Home
+            AppModel.route = AppModelEnums.Route.Home
             settle()
         }
 
@@ -69,15 +69,15 @@ Item {
         // pick tint, the funky look keeps one colour.
         function test_tints_data() {
             return [
-                { tag: "minimal home", kind: ThemeKind.Minimal, route: AppModel.Route.Home, left: "#e7efe4", right: "#f4eee3" },
-                { tag: "minimal pick", kind: ThemeKind.Minimal, route: AppModel.Route.Pick, left: "#e7efe4", right: "#f4eee3" },
-                { tag: "minimal permission", kind: ThemeKind.Minimal, route: AppModel.Route.Permission, left: "#e7efe4", right: "#e7efe4" },
+                { tag: "minimal home", kind: ThemeKind.Minimal, route: AppModelEnums.Route.Home, left: "#e7efe4", right: "#f4eee3" },
+                { tag: "minimal pick", kind: ThemeKind.Minimal, route: AppModelEnums.Route.Pick, left: "#e7efe4", right: "#f4eee3" },
+                { tag: "minimal permission", kind: ThemeKind.Minimal, route: AppModelEnums.Route.Permission, left: "#e7efe4", right: "#e7efe4" },
                 // Above the footnote and the actions at the foot of these screens.
-                { tag: "minimal converting", kind: ThemeKind.Minimal, route: AppModel.Route.Converting, left: "#e4edf4", right: "#e4edf4", y: 560 },
-                { tag: "minimal done", kind: ThemeKind.Minimal, route: AppModel.Route.Done, left: "#f6e8e7", right: "#f6e8e7", y: 560 },
-                { tag: "funky home", kind: ThemeKind.Funky, route: AppModel.Route.Home, left: "#f4ecdc", right: "#f4ecdc" },
-                { tag: "funky converting", kind: ThemeKind.Funky, route: AppModel.Route.Converting, left: "#f4ecdc", right: "#f4ecdc", y: 560 },
-                { tag: "funky done", kind: ThemeKind.Funky, route: AppModel.Route.Done, left: "#f4ecdc", right: "#f4ecdc", y: 560 },
+                { tag: "minimal converting", kind: ThemeKind.Minimal, route: AppModelEnums.Route.Converting, left: "#e4edf4", right: "#e4edf4", y: 560 },
+                { tag: "minimal done", kind: ThemeKind.Minimal, route: AppModelEnums.Route.Done, left: "#f6e8e7", right: "#f6e8e7", y: 560 },
+                { tag: "funky home", kind: ThemeKind.Funky, route: AppModelEnums.Route.Home, left: "#f4ecdc", right: "#f4ecdc" },
+                { tag: "funky converting", kind: ThemeKind.Funky, route: AppModelEnums.Route.Converting, left: "#f4ecdc", right: "#f4ecdc", y: 560 },
+                { tag: "funky done", kind: ThemeKind.Funky, route: AppModelEnums.Route.Done, left: "#f4ecdc", right: "#f4ecdc", y: 560 },
             ]
         }
         function test_tints(data) {
@@ -89,7 +89,7 @@ Item {
             const y = data.y || 680
             sameColour(colourAt(200, y), data.left, "left", tolerance)
             // On home and pick the right pane shows between the pick screen's sort menu and list.
-            const columns = data.route === AppModel.Route.Home || data.route === AppModel.Route.Pick
+            const columns = data.route === AppModelEnums.Route.Home || data.route === AppModelEnums.Route.Pick
             const right = columns ? colourAt(960, 150) : colourAt(900, y)
             sameColour(right, data.right, "right", tolerance)
             if (data.kind === ThemeKind.Funky && !columns) // one felt across the window, no second pane
@@ -122,7 +122,7 @@ Item {
             compare(findChild(list, "emptyTitle").text, "No big videos to convert here.")
             AppModel.requestScan()
             compare(findChild(list, "emptyTitle").text, "Looking at your videos…")
-            tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 10000)
+            tryCompare(AppModel, "scanState", AppModelEnums.ScanState.Done, 10000)
             AppModel.limitBytes = 200000000
             tryVerify(() => !list.visible, 2000)
         }
@@ -154,7 +154,7 @@ Item {
         // clear the folder originals; "Not now" closes the question, the destructive button clears.
         function test_theBatchFinishesIntoTheClearingQuestion() {
             runBatch()
-            tryCompare(AppModel, "route", AppModel.Route.Done, 5000)
+            tryCompare(AppModel, "route", AppModelEnums.Route.Done, 5000)
             tryCompare(AppModel, "confirmClear", true, 5000)
             const dialog = findChild(root, "clearDialog")
             tryVerify(() => dialog.opened, 2000)
@@ -171,9 +171,9 @@ Item {
             compare(whyTitle.text, AppModel.batchItems[0].title)
             AppModel.whyItem = null
 
-            AppModel.route = AppModel.Route.Home // leaving the done screen closes the question
+            AppModel.route = AppModelEnums.Route.Home // leaving the done screen closes the question
             compare(AppModel.confirmClear, false)
-            AppModel.route = AppModel.Route.Done
+            AppModel.route = AppModelEnums.Route.Done
             compare(AppModel.confirmClear, false) // asked once per batch
             AppModel.confirmClear = true
             tryVerify(() => dialog.opened, 2000)
@@ -186,17 +186,17 @@ Item {
 
         function test_aBatchFinishedElsewhereLeavesTheRouteAlone() {
             runBatch()
-            tryCompare(AppModel, "route", AppModel.Route.Done, 5000)
+            tryCompare(AppModel, "route", AppModelEnums.Route.Done, 5000)
             AppModel.confirmClear = false
             AppModel.requestCloseDone()
-            tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 10000)
-            AppModel.route = AppModel.Route.Pick
+            tryCompare(AppModel, "scanState", AppModelEnums.ScanState.Done, 10000)
+            AppModel.route = AppModelEnums.Route.Pick
             AppModel.openSheetKeys([AppModel.visibleItems[0].key])
             AppModel.start()
-            AppModel.route = AppModel.Route.Pick
-            tryCompare(AppModel, "phase", AppModel.Phase.Finished, 20000)
+            AppModel.route = AppModelEnums.Route.Pick
+            tryCompare(AppModel, "phase", AppModelEnums.Phase.Finished, 20000)
             wait(100)
-            compare(AppModel.route, AppModel.Route.Pick)
+            compare(AppModel.route, AppModelEnums.Route.Pick)
             AppModel.requestCloseDone()
         }
     }

@@ -34,12 +34,12 @@ Item {
 
         function initTestCase() {
             AppModel.requestScan()
-            tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 10000)
+            tryCompare(AppModel, "scanState", AppModelEnums.ScanState.Done, 10000)
             // A finished batch, for the why sheet.
             AppModel.openSheetKeys([AppModel.visibleItems[0].key])
-            AppModel.route = AppModel.Route.Converting
+            AppModel.route = AppModelEnums.Route.Converting
             AppModel.start()
-            tryCompare(AppModel, "phase", AppModel.Phase.Finished, 20000)
+            tryCompare(AppModel, "phase", AppModelEnums.Phase.Finished, 20000)
             AppModel.confirmClear = false
             AppModel.showSheet = false
         }
@@ -49,7 +49,7 @@ Item {
         }
 
         function init() {
-            AppModel.route = AppModel.Route.Pick
+            AppModel.route = AppModelEnums.Route.Pick
         }
 
         function cleanup() {

@@ -43,7 +43,7 @@ Item {
         function initTestCase() {
             savedDefaults = AppModel.defaults
             AppModel.requestScan()
-            tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 10000)
+            tryCompare(AppModel, "scanState", AppModelEnums.ScanState.Done, 10000)
             verify(videos(true).length >= 2 && videos(false).length >= 4)
         }
 
@@ -226,11 +226,11 @@ Item {
             const start = findChild(content, "start")
             mouseClick(start)
             verify(!AppModel.showSheet)
-            compare(AppModel.route, AppModel.Route.Converting)
+            compare(AppModel.route, AppModelEnums.Route.Converting)
             verify(AppModel.hasBatch)
             verify(content.started)
             // Once the batch has run to its end a second start would begin it again.
-            tryCompare(AppModel, "phase", AppModel.Phase.Finished, 20000)
+            tryCompare(AppModel, "phase", AppModelEnums.Phase.Finished, 20000)
             phases.clear()
             mouseDoubleClickSequence(start)
             start.forceActiveFocus()
@@ -238,22 +238,22 @@ Item {
                 keyClick(Qt.Key_Return)
             wait(200) // a new batch's first pass comes at the engine's next turn
             compare(phases.count, 0)
-            compare(AppModel.phase, AppModel.Phase.Finished)
+            compare(AppModel.phase, AppModelEnums.Phase.Finished)
             verify(content.started)
 
             AppModel.requestCloseDone()
             tryCompare(AppModel, "hasBatch", false, 5000)
-            tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 10000)
+            tryCompare(AppModel, "scanState", AppModelEnums.ScanState.Done, 10000)
             open(videos(false).slice(0, 2))
             verify(!content.started)
             mouseClick(start)
             verify(AppModel.hasBatch)
             compare(AppModel.total, 2)
-            tryCompare(AppModel, "phase", AppModel.Phase.Finished, 20000)
+            tryCompare(AppModel, "phase", AppModelEnums.Phase.Finished, 20000)
             AppModel.requestCloseDone()
             tryCompare(AppModel, "hasBatch", false, 5000)
-            tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 10000)
-            AppModel.route = AppModel.Route.Home
+            tryCompare(AppModel, "scanState", AppModelEnums.ScanState.Done, 10000)
+            AppModel.route = AppModelEnums.Route.Home
         }
     }
 }

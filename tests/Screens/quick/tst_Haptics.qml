@@ -34,7 +34,7 @@ Item {
 
         function initTestCase() {
             AppModel.requestScan()
-            tryVerify(() => AppModel.scanState === AppModel.ScanState.Done, 30000, "the demonstration scan ends")
+            tryVerify(() => AppModel.scanState === AppModelEnums.ScanState.Done, 30000, "the demonstration scan ends")
         }
 
         function init() {

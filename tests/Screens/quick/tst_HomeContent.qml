@@ -35,9 +35,9 @@ Item {
         }
 
         function scanned() {
-            if (AppModel.scanState !== AppModel.ScanState.Done)
+            if (AppModel.scanState !== AppModelEnums.ScanState.Done)
                 AppModel.requestScan()
-            tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 20000)
+            tryCompare(AppModel, "scanState", AppModelEnums.ScanState.Done, 20000)
         }
 
         function worthKeys() {
@@ -45,13 +45,13 @@ Item {
         }
 
         function cleanup() {
-            AppModel.route = AppModel.Route.Home
+            AppModel.route = AppModelEnums.Route.Home
             AppModel.showSheet = false
             AppModel.showSettings = false
-            AppModel.access = AppModel.Access.Full
+            AppModel.access = AppModelEnums.Access.Full
             if (AppModel.limitBytes !== 200000000)
                 AppModel.limitBytes = 200000000
-            tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 20000)
+            tryCompare(AppModel, "scanState", AppModelEnums.ScanState.Done, 20000)
         }
 
         // Runs first: the model has never scanned. Nothing but the title bar, the scanning card
@@ -67,7 +67,7 @@ Item {
             verify(findChild(home, "extraContent") !== null)
             compare(findChild(home.cardItem, "count").Accessible.name, AppModel.scanFound + " videos found so far")
 
-            tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 20000)
+            tryCompare(AppModel, "scanState", AppModelEnums.ScanState.Done, 20000)
             compare(home.card, "result")
             verify(findChild(home, "limitChips") !== null)
             verify(home.buttons !== null)
@@ -123,8 +123,8 @@ Item {
             AppModel.filter = "camera"
             mouseClick(findChild(home, "review"))
             compare(AppModel.filter, "")
-            compare(AppModel.route, AppModel.Route.Pick)
-            AppModel.route = AppModel.Route.Home
+            compare(AppModel.route, AppModelEnums.Route.Pick)
+            AppModel.route = AppModelEnums.Route.Home
             mouseClick(findChild(home, "convertAll"))
             verify(AppModel.showSheet)
             compare(AppModel.sheetItems.map(v => v.key), worthKeys())
@@ -160,7 +160,7 @@ Item {
             compare(home.cardItem, card)
             verify(findChild(card, data.progress).visible)
             verify(findChild(home, "limitChips") !== null)
-            tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 20000)
+            tryCompare(AppModel, "scanState", AppModelEnums.ScanState.Done, 20000)
             verify(!findChild(card, data.progress).visible)
 
             mouseClick(block)
@@ -248,7 +248,7 @@ Item {
             AppModel.visibleVideoCount = 12
             const home = make(ThemeKind.Funky)
             compare(findChild(home, "limitedAccess").item, null)
-            AppModel.access = AppModel.Access.Limited
+            AppModel.access = AppModelEnums.Access.Limited
             waitForRendering(home)
             const line = findChild(home, "limitedAccess").item
             verify(line !== null)

@@ -39,14 +39,14 @@ Item {
         }
 
         function cleanup() {
-            AppModel.access = AppModel.Access.Full
+            AppModel.access = AppModelEnums.Access.Full
         }
 
         function test_access_data() {
             return [
-                { tag: "not determined", access: AppModel.Access.NotDetermined, open: false },
-                { tag: "full", access: AppModel.Access.Full, open: true },
-                { tag: "limited", access: AppModel.Access.Limited, open: true },
+                { tag: "not determined", access: AppModelEnums.Access.NotDetermined, open: false },
+                { tag: "full", access: AppModelEnums.Access.Full, open: true },
+                { tag: "limited", access: AppModelEnums.Access.Limited, open: true },
             ]
         }
 
@@ -69,7 +69,7 @@ Item {
 
         // Refused: the denied line alone, and the button opens the settings, never continuing.
         function test_refused() {
-            const screen = make(AppModel.Access.Denied, ThemeKind.Minimal)
+            const screen = make(AppModelEnums.Access.Denied, ThemeKind.Minimal)
             const title = findChild(screen, "title")
             compare(title.text, AppModel.copy.deniedBody)
             compare(title.size, 22)
@@ -83,8 +83,8 @@ Item {
 
         // A refusal arriving while the screen shows changes it in place.
         function test_refusalWhileShown() {
-            const screen = make(AppModel.Access.NotDetermined, ThemeKind.Funky)
-            AppModel.access = AppModel.Access.Denied
+            const screen = make(AppModelEnums.Access.NotDetermined, ThemeKind.Funky)
+            AppModel.access = AppModelEnums.Access.Denied
             compare(findChild(screen, "title").text, AppModel.copy.deniedBody)
             verify(!findChild(screen, "body").visible)
             compare(findChild(screen, "action").title, "Open Settings")
@@ -93,7 +93,7 @@ Item {
 
         // The minimal look has no pouch: the hero sits right under the first space.
         function test_minimalHasNoPouch() {
-            const screen = make(AppModel.Access.Full, ThemeKind.Minimal)
+            const screen = make(AppModelEnums.Access.Full, ThemeKind.Minimal)
             verify(!findChild(screen, "pouch").visible)
             const top = findChild(screen, "topSpace")
             verify(top.height >= 24)
@@ -102,7 +102,7 @@ Item {
 
         // Each press continues again; the button does not wait for the last one.
         function test_twoPressesContinueTwice() {
-            const screen = make(AppModel.Access.NotDetermined, ThemeKind.Minimal)
+            const screen = make(AppModelEnums.Access.NotDetermined, ThemeKind.Minimal)
             press(screen)
             press(screen)
             compare(continues.count, 2)

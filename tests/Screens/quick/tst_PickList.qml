@@ -29,7 +29,7 @@ Item {
 
         function initTestCase() {
             AppModel.requestScan()
-            tryVerify(() => AppModel.scanState === AppModel.ScanState.Done, 30000, "the demonstration scan ends")
+            tryVerify(() => AppModel.scanState === AppModelEnums.ScanState.Done, 30000, "the demonstration scan ends")
             verify(AppModel.pickList.rowCount() > 12)
         }
 
@@ -249,7 +249,7 @@ Item {
                     AppModel.limitBytes = step.limit
                 if (step.filter !== undefined)
                     AppModel.filter = step.filter
-                tryVerify(() => AppModel.scanState === AppModel.ScanState.Done, 30000, "the scan ends")
+                tryVerify(() => AppModel.scanState === AppModelEnums.ScanState.Done, 30000, "the scan ends")
                 waitForRendering(list)
             }
         }
@@ -305,7 +305,7 @@ Item {
             compare(AppModel.visibleItems.length, 0)
             verify(verifyOnlyLaidOutRowsShow() > 0)
             AppModel.limitBytes = 200000000
-            tryVerify(() => AppModel.scanState === AppModel.ScanState.Done, 30000, "the scan ends")
+            tryVerify(() => AppModel.scanState === AppModelEnums.ScanState.Done, 30000, "the scan ends")
         }
 
         function test_holdWithoutAMove_data() {

@@ -23,7 +23,7 @@ Item {
 
         function initTestCase() {
             AppModel.requestScan()
-            tryVerify(() => AppModel.scanState === AppModel.ScanState.Done, 30000, "the demonstration scan ends")
+            tryVerify(() => AppModel.scanState === AppModelEnums.ScanState.Done, 30000, "the demonstration scan ends")
         }
 
         function init() {
@@ -31,7 +31,7 @@ Item {
             AppModel.filter = ""
             AppModel.sort = AppModel.sortOrders[0]
             AppModel.setRunKeys(AppModel.selection, false)
-            AppModel.route = AppModel.Route.Pick
+            AppModel.route = AppModelEnums.Route.Pick
             AppModel.showSheet = false
             AppModel.showCompare = false
         }
@@ -114,7 +114,7 @@ Item {
             compare(!!back, data.showsBack)
             if (back) {
                 mouseClick(back)
-                compare(AppModel.route, AppModel.Route.Home)
+                compare(AppModel.route, AppModelEnums.Route.Home)
             }
         }
 

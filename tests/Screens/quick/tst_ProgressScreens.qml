@@ -39,7 +39,7 @@ Item {
 
         function initTestCase() {
             AppModel.requestScan()
-            tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 10000)
+            tryCompare(AppModel, "scanState", AppModelEnums.ScanState.Done, 10000)
             verify(AppModel.summary.worthCount >= 6)
         }
 
@@ -51,7 +51,7 @@ Item {
                     tryCompare(AppModel, "isActive", false, 20000)
                 }
                 AppModel.requestCloseDone()
-                tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 10000)
+                tryCompare(AppModel, "scanState", AppModelEnums.ScanState.Done, 10000)
             }
         }
 
@@ -86,15 +86,15 @@ Item {
             // The press lands in the same turn the batch is seen running, before it can end.
             let pressed = false
             tryVerify(() => {
-                if (!pressed && AppModel.phase === AppModel.Phase.Running) {
+                if (!pressed && AppModel.phase === AppModelEnums.Phase.Running) {
                     compare(findChild(screen, "finishText").text, "working out the time")
                     mouseClick(action)
                     pressed = true
                 }
                 return pressed
             }, 5000)
-            compare(AppModel.phase, AppModel.Phase.Paused)
-            compare(AppModel.pauseReason, AppModel.Pause.User)
+            compare(AppModel.phase, AppModelEnums.Phase.Paused)
+            compare(AppModel.pauseReason, AppModelEnums.Pause.User)
             compare(action.title, "Resume")
             compare(action.icon, BarAction.Play)
             const status = findChild(screen, "status")
@@ -103,7 +103,7 @@ Item {
             verify(!findChild(screen, "clearButton").visible)
             compare(findChild(screen, "finishText").text, "")
             mouseClick(action)
-            verify(AppModel.phase !== AppModel.Phase.Paused)
+            verify(AppModel.phase !== AppModelEnums.Phase.Paused)
             compare(action.title, "Pause")
             tryVerify(() => !status.visible, 2000)
         }
@@ -112,11 +112,11 @@ Item {
         function test_finishedBatchIgnoresPause() {
             startBatch(2)
             const screen = make(converting, ThemeKind.Minimal, { wide: true })
-            tryCompare(AppModel, "phase", AppModel.Phase.Finished, 20000)
+            tryCompare(AppModel, "phase", AppModelEnums.Phase.Finished, 20000)
             const action = findChild(screen, "topBar").trailingItem
             compare(action.title, "Pause")
             mouseClick(action)
-            compare(AppModel.phase, AppModel.Phase.Finished)
+            compare(AppModel.phase, AppModelEnums.Phase.Finished)
             verify(!findChild(screen, "status").visible)
             verify(!findChild(screen, "now").visible)
         }
@@ -132,7 +132,7 @@ Item {
         function test_finishedRows(data) {
             startBatch(6)
             const screen = make(converting, ThemeKind.Minimal, { wide: data.wide })
-            tryCompare(AppModel, "phase", AppModel.Phase.Finished, 20000)
+            tryCompare(AppModel, "phase", AppModelEnums.Phase.Finished, 20000)
             const rows = findChild(screen, "finishedRows")
             const shown = () => Array.prototype.filter.call(rows.children, c => c.objectName === "finishedRow").length
             tryVerify(() => shown() === data.rows, 2000)
@@ -162,7 +162,7 @@ Item {
                 if (Math.abs(first.y - slot) > 1)
                     between = true
                 const above = now.slice(0, -1).reduce((sum, r) => sum + r.height, 0)
-                return AppModel.phase === AppModel.Phase.Finished && now.length === 6
+                return AppModel.phase === AppModelEnums.Phase.Finished && now.length === 6
                        && now[5] === first && first.y === above
             }, 30000)
             verify(between, "the first row moved down gradually")
@@ -177,7 +177,7 @@ Item {
         }
         function test_doneScreen(data) {
             startBatch(3)
-            tryCompare(AppModel, "phase", AppModel.Phase.Finished, 20000)
+            tryCompare(AppModel, "phase", AppModelEnums.Phase.Finished, 20000)
             const screen = make(done, data.kind, { wide: true })
             compare(findChild(screen, "summaryLine").text, "2 videos converted in 1 min")
             const notice = findChild(screen, "keptNotice")
@@ -207,13 +207,13 @@ Item {
 
             mouseClick(findChild(screen, "doneButton"))
             tryCompare(AppModel, "hasBatch", false, 5000)
-            compare(AppModel.route, AppModel.Route.Home)
+            compare(AppModel.route, AppModelEnums.Route.Home)
         }
 
         // The list leads with the failed video; only its row opens the explanation.
         function test_videoList() {
             startBatch(3)
-            tryCompare(AppModel, "phase", AppModel.Phase.Finished, 20000)
+            tryCompare(AppModel, "phase", AppModelEnums.Phase.Finished, 20000)
             const screen = make(done, ThemeKind.Minimal, { wide: true })
             waitForRendering(screen)
             const list = findChild(screen, "videoList")
@@ -236,7 +236,7 @@ Item {
         // The narrow done screen has no list.
         function test_narrowDoneScreenHasNoList() {
             startBatch(2)
-            tryCompare(AppModel, "phase", AppModel.Phase.Finished, 20000)
+            tryCompare(AppModel, "phase", AppModelEnums.Phase.Finished, 20000)
             const screen = make(done, ThemeKind.Funky, { wide: false })
             verify(!findChild(screen, "columns").visible)
             verify(findChild(screen, "scroller").visible)
@@ -257,7 +257,7 @@ Item {
         // stitched ring and a 38-point thumbnail.
         function test_rowLooks(data) {
             startBatch(3)
-            tryCompare(AppModel, "phase", AppModel.Phase.Finished, 20000)
+            tryCompare(AppModel, "phase", AppModelEnums.Phase.Finished, 20000)
             const item = AppModel.batchItems.find(i => i.state === data.state)
             const r = make(row, data.kind, { item: item, index: 2 })
             const funky = data.kind === ThemeKind.Funky
@@ -279,7 +279,7 @@ Item {
         // A long title keeps to one line and leaves the status its place behind 8 points of room.
         function test_longTitleStaysOnOneLine() {
             startBatch(2)
-            tryCompare(AppModel, "phase", AppModel.Phase.Finished, 20000)
+            tryCompare(AppModel, "phase", AppModelEnums.Phase.Finished, 20000)
             const item = AppModel.batchItems.find(i => i.state === "done")
             const r = make(row, ThemeKind.Minimal, { item: item, width: 160 })
             const title = findChild(r, "title")

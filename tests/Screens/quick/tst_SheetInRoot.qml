@@ -26,12 +26,12 @@ Item {
 
         function initTestCase() {
             AppModel.requestScan()
-            tryCompare(AppModel, "scanState", AppModel.ScanState.Done, 10000)
+            tryCompare(AppModel, "scanState", AppModelEnums.ScanState.Done, 10000)
         }
 
         function cleanup() {
             AppModel.showSheet = false
-            AppModel.route = AppModel.Route.Home
+            AppModel.route = AppModelEnums.Route.Home
         }
 
         function test_layouts_data() {

@@ -17,7 +17,7 @@ GalleryComponent {
                 width: rows.width
                 item: rows.batch ? rows.batch.batchItems[modelData] : null
                 index: modelData
-                appModel: rows.batch
+                thumbnails: rows.batch ? rows.batch.thumbnails : null
             }
         }
     }

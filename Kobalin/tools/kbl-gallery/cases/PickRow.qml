@@ -18,7 +18,7 @@ GalleryComponent {
         width: caseWidth - 40
         item: GalleryVideos.demoVideo(demo, retitle, cloudOnly, withPicture)
         estimate: item.fileBytes * share
-        appModel: GalleryVideos.model
+        thumbnails: GalleryVideos.thumbnails
     }
 
     GalleryCase { name: "picked"; width: 620; height: 100; Item { DemoRow { y: 7; demo: 0; picked: true } } }

@@ -17,7 +17,7 @@ GalleryComponent {
                 item: GalleryVideos.queueItem(modelData[0], row.withPicture)
                 index: modelData[1]
                 size: row.size
-                appModel: GalleryVideos.model
+                thumbnails: GalleryVideos.thumbnails
             }
         }
     }

@@ -17,7 +17,7 @@ GalleryComponent {
             SourcesSection {
                 x: 20; width: 380
                 sources: SourcesModel {
-                    photosAccess: AppModel.Access.NotDetermined
+                    photosAccess: AppModelEnums.Access.NotDetermined
                     standardFolders: gallery.standard
                     folders: [
                         { path: "/home/ann/Movies", name: "Movies", shown: "~/Movies" },
@@ -37,7 +37,7 @@ GalleryComponent {
             SourcesSection {
                 x: 20; width: 380
                 sources: SourcesModel {
-                    photosAccess: AppModel.Access.Limited; visibleVideoCount: 37; usePhotos: false
+                    photosAccess: AppModelEnums.Access.Limited; visibleVideoCount: 37; usePhotos: false
                     standardFolders: gallery.standard
                 }
             }
@@ -50,7 +50,7 @@ GalleryComponent {
         Item {
             SourcesSection {
                 x: 20; width: 380
-                sources: SourcesModel { photosAccess: AppModel.Access.Denied }
+                sources: SourcesModel { photosAccess: AppModelEnums.Access.Denied }
             }
         }
     }

@@ -21,7 +21,7 @@ GalleryComponent {
                 index: modelData[1]
                 size: row.size
                 showDuration: row.showDuration
-                appModel: GalleryVideos.model
+                thumbnails: GalleryVideos.thumbnails
             }
         }
     }
@@ -37,8 +37,8 @@ GalleryComponent {
         Row {
             x: 14; y: 14
             spacing: 16
-            VideoThumb { item: GalleryVideos.video("camera", 3725, true, true); size: 120; showDuration: true; appModel: GalleryVideos.model }
-            VideoThumb { item: GalleryVideos.video("camera", 42, true, false); size: 120; showDuration: true; appModel: GalleryVideos.model }
+            VideoThumb { item: GalleryVideos.video("camera", 3725, true, true); size: 120; showDuration: true; thumbnails: GalleryVideos.thumbnails }
+            VideoThumb { item: GalleryVideos.video("camera", 42, true, false); size: 120; showDuration: true; thumbnails: GalleryVideos.thumbnails }
         }
     }
 }

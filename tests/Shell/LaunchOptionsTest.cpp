@@ -1,7 +1,7 @@
 // The launch options that script the interface, and how their values are read.
 
-#include "AppModel/LaunchOptions.h"
-#include "ModelRig.h"
+#include "../AppModel/ModelRig.h"
+#include "Setup/LaunchOptions.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ QStringList args(std::initializer_list<const char *> list)
 bool applyFor(ModelRig &rig, const QStringList &arguments, double seconds)
 {
     rig.taskDone = false;
-    finishInto(rig.model->applyLaunchOptions(arguments), rig.taskDone);
+    finishInto(launch::applyOptions(rig.model.get(), arguments, rig.clock), rig.taskDone);
     if (seconds > 0)
         rig.clock.advance(seconds);
     return rig.taskDone;
@@ -84,7 +84,7 @@ TEST(AppModelLaunch, ALowerLimitWaitsForItsScanBeforeTheScreenOpens)
     rig.files.gated = true;
 
     bool done = false;
-    finishInto(rig.model->applyLaunchOptions(args({"-KBLLimitMB", "20", "-KBLScreen", "pick"})), done);
+    finishInto(launch::applyOptions(rig.model.get(), args({"-KBLLimitMB", "20", "-KBLScreen", "pick"}), rig.clock), done);
     EXPECT_EQ(rig.model->limitBytes(), 20'000'000);
     EXPECT_EQ(rig.defaults.integer(QStringLiteral("limitBytes")), 20'000'000);
     EXPECT_EQ(rig.files.floors, QList<qint64>({50'000'000, 20'000'000}));
@@ -105,7 +105,7 @@ TEST(AppModelLaunch, ALimitAtOrAboveTheFloorWaitsOnceAndScansNothing)
     ModelRig rig;
     rig.scanNow({});
     bool done = false;
-    finishInto(rig.model->applyLaunchOptions(args({"-KBLLimitMB", "500"})), done);
+    finishInto(launch::applyOptions(rig.model.get(), args({"-KBLLimitMB", "500"}), rig.clock), done);
     rig.clock.advance(0.04);
     EXPECT_FALSE(done);
     rig.clock.advance(0.011);
