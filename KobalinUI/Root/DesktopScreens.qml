@@ -1,11 +1,8 @@
 import QtQuick
 import Kobalin.UI
 
-// The screens of the desktop window, chosen by AppModel.route, over the route's background.
-//
-// Screens are placed by type name (Slots) and get these values when they have the property:
-// PermissionScreen emits continueRequested(); ConvertingScreen takes wide and leaveText; DoneScreen
-// takes wide; HomeContent takes showsButtons and extra (a Component); PickScreen takes showsBack.
+// The screens of the desktop window, chosen by AppModel.route, over the route's background. A
+// route's screen is made when its layer shows and dropped once the layer has faded out.
 Item {
     id: root
 
@@ -48,42 +45,52 @@ Item {
         anchors.topMargin: 12
 
         RouteLayer {
+            id: permissionLayer
             anchors.fill: parent
             shown: root.route === AppModel.Route.Permission
             instant: true
-            ScreenLoader {
+            Loader {
+                objectName: "permissionSlot"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(440, Math.max(0, parent.width - 64))
                 height: parent.height
-                active: parent.parent.shown || parent.parent.visible
-                type: "PermissionScreen"
-                onLoaded: if (item.continueRequested) item.continueRequested.connect(root.requestAccess)
+                active: permissionLayer.shown || permissionLayer.visible
+                sourceComponent: PermissionScreen {
+                    onContinueRequested: root.requestAccess()
+                }
             }
         }
 
         RouteLayer {
+            id: convertingLayer
             anchors.fill: parent
             shown: root.route === AppModel.Route.Converting
-            ScreenLoader {
+            Loader {
+                objectName: "convertingSlot"
                 anchors.fill: parent
                 anchors.leftMargin: 32
                 anchors.rightMargin: 32
-                active: parent.parent.visible
-                type: "ConvertingScreen"
-                values: ({ wide: true, leaveText: "You can close the window. It keeps going." })
+                active: convertingLayer.visible
+                sourceComponent: ConvertingScreen {
+                    wide: true
+                    leaveText: "You can close the window. It keeps going."
+                }
             }
         }
 
         RouteLayer {
+            id: doneLayer
             anchors.fill: parent
             shown: root.route === AppModel.Route.Done
-            ScreenLoader {
+            Loader {
+                objectName: "doneSlot"
                 anchors.fill: parent
                 anchors.leftMargin: 32
                 anchors.rightMargin: 32
-                active: parent.parent.visible
-                type: "DoneScreen"
-                values: ({ wide: true })
+                active: doneLayer.visible
+                sourceComponent: DoneScreen {
+                    wide: true
+                }
             }
         }
 
@@ -96,30 +103,36 @@ Item {
                 Item {
                     width: 428
                     height: parent.height
-                    ScreenLoader {
+                    Loader {
+                        objectName: "homeSlot"
                         x: 24
                         width: 380
                         height: parent.height
                         active: columnsLayer.visible
-                        type: "HomeContent"
-                        values: ({ showsButtons: false, extra: root.sources })
+                        sourceComponent: HomeContent {
+                            showsButtons: false
+                            extra: root.sources
+                        }
                     }
                 }
                 Item {
+                    id: pickPane
                     width: Math.max(0, parent.width - 428)
                     height: parent.height
                     readonly property bool worth: AppModel.summary.worthCount > 0
-                    ScreenLoader {
+                    Loader {
+                        objectName: "pickSlot"
                         anchors.fill: parent
                         anchors.rightMargin: root.theme.isFunky ? 8 : 0
-                        active: columnsLayer.visible && parent.worth
-                        type: "PickScreen"
-                        values: ({ showsBack: false })
+                        active: columnsLayer.visible && pickPane.worth
+                        sourceComponent: PickScreen {
+                            showsBack: false
+                        }
                     }
                     EmptyList {
                         anchors.fill: parent
                         theme: root.theme
-                        visible: !parent.worth
+                        visible: !pickPane.worth
                     }
                 }
             }

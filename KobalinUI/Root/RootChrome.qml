@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Kobalin.UI
 
 // Everything presented over the screens, each driven by a property of the app model: the flap
@@ -9,11 +8,6 @@ import Kobalin.UI
 //
 // Each sheet takes its own size where the window has room for it and otherwise fits the window;
 // on the phone the sheets span its width, as the flap sheet does.
-//
-// Parts placed by type name: FlapSheet (isPresented, maxWidth, content, title; it sets isPresented
-// false when it closes itself), BeforeStartingContent, SettingsContent, WhyContent (item),
-// CompareScreen (item, fromSheet; signals used(quality) and back()) and BarAction (title, icon;
-// signal clicked()).
 Item {
     id: root
 
@@ -22,31 +16,31 @@ Item {
     // The phone's sheets span its width, as its flap sheet does.
     readonly property bool fillsWidth: sheetWidth === Infinity
 
-    // ---- The flap sheet, in place once made; it shows and hides itself from AppModel.showSheet.
-    // It is made in the background after the window's first frame, or at once when it is asked for.
-    ScreenLoader {
+    // ---- The flap sheet, in place once made; it shows and hides itself from AppModel.showSheet,
+    // and a sheet that closes itself clears it. It is made in the background after the window's
+    // first frame, or at once when it is asked for.
+    Loader {
         id: flap
         anchors.fill: parent
         active: false
         asynchronous: !AppModel.showSheet
-        type: "FlapSheet"
-        values: ({ maxWidth: root.sheetWidth, content: beforeStarting,
-                   title: SheetRules.convertTitle(AppModel.sheetItems.length) })
+        sourceComponent: FlapSheet {
+            maxWidth: root.sheetWidth
+            title: SheetRules.convertTitle(AppModel.sheetItems.length)
+            content: BeforeStartingContent {}
+            onIsPresentedChanged: {
+                if (isPresented !== AppModel.showSheet)
+                    AppModel.showSheet = isPresented
+            }
+        }
     }
+    // Applied once the sheet is made, so that a sheet asked for before then rises as usual; a
+    // binding on the sheet itself would be lost when the sheet closes itself.
     Binding {
         target: flap.item
         property: "isPresented"
         value: AppModel.showSheet
-        // Once the sheet has its content: one made when it is asked for shows with it.
-        when: flap.item !== null && flap.item.content !== null
-    }
-    Connections {
-        target: flap.item
-        ignoreUnknownSignals: true
-        function onIsPresentedChanged() {
-            if (flap.item.isPresented !== AppModel.showSheet)
-                AppModel.showSheet = flap.item.isPresented
-        }
+        when: flap.item !== null
     }
     Binding {
         target: flap
@@ -58,10 +52,6 @@ Item {
     Connections {
         target: flap.active ? null : root.Window.window
         function onFrameSwapped() { Qt.callLater(() => flap.active = true) }
-    }
-    Component {
-        id: beforeStarting
-        ScreenLoader { type: "BeforeStartingContent" }
     }
 
     // ---- Settings: 480 × 640, scrolling, with Close at the top trailing corner.
@@ -79,7 +69,7 @@ Item {
                 ScrollingBody {
                     anchors.fill: parent
                     padding: root.sidePadding
-                    type: "SettingsContent"
+                    content: SettingsContent {}
                 }
                 CloseAction {
                     anchors.top: parent.top
@@ -104,13 +94,12 @@ Item {
         body: Component {
             Item {
                 implicitHeight: why.implicitHeight + 48 + 60
-                ScreenLoader {
+                WhyContent {
                     id: why
                     x: 24
                     y: 24
                     width: parent.width - 48
-                    type: "WhyContent"
-                    values: ({ item: AppModel.whyItem })
+                    item: AppModel.whyItem
                 }
                 CloseAction {
                     anchors.bottom: parent.bottom
@@ -141,13 +130,11 @@ Item {
                 visible: compareSheet.hasItem
                 sidePadding: root.sidePadding
                 fillsHeight: true
-                type: "CompareScreen"
-                values: ({ item: AppModel.compareItem, fromSheet: compareSheet.fromSheet })
-                onLoaded: {
-                    if (item.used)
-                        item.used.connect(quality => root.useQuality(quality, compareSheet.fromSheet))
-                    if (item.back)
-                        item.back.connect(() => AppModel.showCompare = false)
+                content: CompareScreen {
+                    item: AppModel.compareItem
+                    fromSheet: compareSheet.fromSheet
+                    onUsed: quality => root.useQuality(quality, compareSheet.fromSheet)
+                    onBack: AppModel.showCompare = false
                 }
             }
         }

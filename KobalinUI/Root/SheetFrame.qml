@@ -10,7 +10,7 @@ T.Dialog {
     id: sheet
 
     property Component body
-    readonly property alias bodyItem: loader.item
+    readonly property Item bodyItem: loader.item as Item
 
     // The size the sheet asks for. A window too small for it gets a sheet that fits the window
     // less `margin` on each side; with fillsWidth the sheet spans the window's width.
