@@ -2,7 +2,9 @@ import QtQuick
 import Kobalin.UI
 
 // The screens of the desktop window, chosen by AppModel.route, over the route's background. A
-// route's screen is made when its layer shows and dropped once the layer has faded out.
+// route's screen is made when its layer shows and dropped once the layer has faded out; the
+// screens not shown at first come from DesktopLaterScreens, loaded when the first of them shows,
+// and the pick list from DesktopPickScreen, loaded when there is something to pick.
 Item {
     id: root
 
@@ -39,6 +41,17 @@ Item {
         }
     }
 
+    LaterLoader {
+        id: later
+        source: Qt.resolvedUrl("DesktopLaterScreens.qml")
+        wanted: permissionLayer.shown || permissionLayer.visible || convertingLayer.visible || doneLayer.visible
+    }
+    readonly property LaterScreens laterScreens: later.item as LaterScreens
+    Connections {
+        target: root.laterScreens
+        function onRequestAccess() { root.requestAccess() }
+    }
+
     Item {
         id: screens
         anchors.fill: parent
@@ -55,9 +68,7 @@ Item {
                 width: Math.min(440, Math.max(0, parent.width - 64))
                 height: parent.height
                 active: permissionLayer.shown || permissionLayer.visible
-                sourceComponent: PermissionScreen {
-                    onContinueRequested: root.requestAccess()
-                }
+                sourceComponent: root.laterScreens?.permission ?? null
             }
         }
 
@@ -71,10 +82,7 @@ Item {
                 anchors.leftMargin: 32
                 anchors.rightMargin: 32
                 active: convertingLayer.visible
-                sourceComponent: ConvertingScreen {
-                    wide: true
-                    leaveText: "You can close the window. It keeps going."
-                }
+                sourceComponent: root.laterScreens?.converting ?? null
             }
         }
 
@@ -88,9 +96,7 @@ Item {
                 anchors.leftMargin: 32
                 anchors.rightMargin: 32
                 active: doneLayer.visible
-                sourceComponent: DoneScreen {
-                    wide: true
-                }
+                sourceComponent: root.laterScreens?.done ?? null
             }
         }
 
@@ -120,14 +126,19 @@ Item {
                     width: Math.max(0, parent.width - 428)
                     height: parent.height
                     readonly property bool worth: AppModel.summary.worthCount > 0
+                    // The list comes once there is something to pick, which a scan finds later.
+                    LaterLoader {
+                        id: pickLater
+                        source: Qt.resolvedUrl("DesktopPickScreen.qml")
+                        wanted: columnsLayer.visible && pickPane.worth
+                        readonly property LaterScreens laterScreens: item as LaterScreens
+                    }
                     Loader {
                         objectName: "pickSlot"
                         anchors.fill: parent
                         anchors.rightMargin: root.theme.isFunky ? 8 : 0
                         active: columnsLayer.visible && pickPane.worth
-                        sourceComponent: PickScreen {
-                            showsBack: false
-                        }
+                        sourceComponent: pickLater.laterScreens?.pick ?? null
                     }
                     EmptyList {
                         anchors.fill: parent

@@ -2,7 +2,8 @@ import QtQuick
 import Kobalin.UI
 
 // The screens of the phone layout, chosen by AppModel.route, over the route's background, with the
-// phone's texts. A route's screen is made when its layer shows and dropped once it has faded out.
+// phone's texts. A route's screen is made when its layer shows and dropped once it has faded out;
+// the screens not shown at first come from PhoneLaterScreens, loaded when the first of them shows.
 Item {
     id: root
 
@@ -40,6 +41,17 @@ Item {
         }
     }
 
+    LaterLoader {
+        id: later
+        source: Qt.resolvedUrl("PhoneLaterScreens.qml")
+        wanted: permissionLayer.visible || pick.visible || convertingLayer.visible || doneLayer.visible
+    }
+    readonly property LaterScreens laterScreens: later.item as LaterScreens
+    Connections {
+        target: root.laterScreens
+        function onRequestAccess() { root.requestAccess() }
+    }
+
     RouteLayer {
         id: permissionLayer
         anchors.fill: parent
@@ -51,9 +63,7 @@ Item {
             anchors.leftMargin: root.side
             anchors.rightMargin: root.side
             active: permissionLayer.visible
-            sourceComponent: PermissionScreen {
-                onContinueRequested: root.requestAccess()
-            }
+            sourceComponent: root.laterScreens?.permission ?? null
         }
     }
     RouteLayer {
@@ -83,9 +93,7 @@ Item {
             objectName: "pickSlot"
             anchors.fill: parent
             active: pick.visible
-            sourceComponent: PickScreen {
-                showsBack: true
-            }
+            sourceComponent: root.laterScreens?.pick ?? null
         }
     }
     RouteLayer {
@@ -98,10 +106,7 @@ Item {
             anchors.leftMargin: root.side
             anchors.rightMargin: root.side
             active: convertingLayer.visible
-            sourceComponent: ConvertingScreen {
-                wide: false
-                leaveText: "You can leave the app. It keeps going."
-            }
+            sourceComponent: root.laterScreens?.converting ?? null
         }
     }
     RouteLayer {
@@ -114,9 +119,7 @@ Item {
             anchors.leftMargin: root.side
             anchors.rightMargin: root.side
             active: doneLayer.visible
-            sourceComponent: DoneScreen {
-                wide: false
-            }
+            sourceComponent: root.laterScreens?.done ?? null
         }
     }
 }

@@ -16,6 +16,40 @@ Item {
     // The phone's sheets span its width, as its flap sheet does.
     readonly property bool fillsWidth: sheetWidth === Infinity
 
+    // ---- The sheets' parts, from ChromeLaterSheets: loaded in the background after the window's
+    // first frame, or at once when a sheet is asked for.
+    readonly property bool asked: AppModel.showSheet || AppModel.showSettings || AppModel.showCompare
+                                  || (AppModel.whyItem !== undefined && AppModel.whyItem !== null)
+    LaterLoader {
+        id: later
+        source: Qt.resolvedUrl("ChromeLaterSheets.qml")
+        asynchronous: !root.asked
+        wanted: flap.active || root.asked
+    }
+    readonly property LaterSheets laterSheets: later.item as LaterSheets
+    Binding {
+        target: root.laterSheets
+        property: "sheetWidth"
+        value: root.sheetWidth
+        when: root.laterSheets !== null
+    }
+    Binding {
+        target: root.laterSheets
+        property: "sidePadding"
+        value: root.sidePadding
+        when: root.laterSheets !== null
+    }
+    Binding {
+        target: root.laterSheets
+        property: "compareFromSheet"
+        value: compareSheet.fromSheet
+        when: root.laterSheets !== null
+    }
+    Connections {
+        target: root.laterSheets
+        function onQualityUsed(quality) { root.useQuality(quality, compareSheet.fromSheet) }
+    }
+
     // ---- The flap sheet, in place once made; it shows and hides itself from AppModel.showSheet,
     // and a sheet that closes itself clears it. It is made in the background after the window's
     // first frame, or at once when it is asked for.
@@ -24,15 +58,7 @@ Item {
         anchors.fill: parent
         active: false
         asynchronous: !AppModel.showSheet
-        sourceComponent: FlapSheet {
-            maxWidth: root.sheetWidth
-            title: SheetRules.convertTitle(AppModel.sheetItems.length)
-            content: BeforeStartingContent {}
-            onIsPresentedChanged: {
-                if (isPresented !== AppModel.showSheet)
-                    AppModel.showSheet = isPresented
-            }
-        }
+        sourceComponent: root.laterSheets?.flapSheet ?? null
     }
     // Applied once the sheet is made, so that a sheet asked for before then rises as usual; a
     // binding on the sheet itself would be lost when the sheet closes itself.
@@ -54,7 +80,7 @@ Item {
         function onFrameSwapped() { Qt.callLater(() => flap.active = true) }
     }
 
-    // ---- Settings: 480 × 640, scrolling, with Close at the top trailing corner.
+    // ---- Settings: 480 × 640.
     SheetFrame {
         id: settingsSheet
         objectName: "settingsSheet"
@@ -62,26 +88,12 @@ Item {
         wantedWidth: 480
         wantedHeight: 640
         fillsWidth: root.fillsWidth
-        visible: AppModel.showSettings
+        visible: AppModel.showSettings && root.laterSheets !== null
         onClosed: AppModel.showSettings = false
-        body: Component {
-            Item {
-                ScrollingBody {
-                    anchors.fill: parent
-                    padding: root.sidePadding
-                    content: SettingsContent {}
-                }
-                CloseAction {
-                    anchors.top: parent.top
-                    anchors.right: parent.right
-                    anchors.margins: 14
-                    onActivated: AppModel.showSettings = false
-                }
-            }
-        }
+        body: root.laterSheets?.settings ?? null
     }
 
-    // ---- Why a video was kept: 420 wide, as high as its content, Close at the bottom trailing corner.
+    // ---- Why a video was kept: 420 wide, as high as its content.
     SheetFrame {
         id: whySheet
         objectName: "whySheet"
@@ -89,26 +101,9 @@ Item {
         wantedWidth: 420
         wantedHeight: Math.max(bodyItem ? bodyItem.implicitHeight : 0, 120)
         fillsWidth: root.fillsWidth
-        visible: AppModel.whyItem !== undefined && AppModel.whyItem !== null
+        visible: AppModel.whyItem !== undefined && AppModel.whyItem !== null && root.laterSheets !== null
         onClosed: AppModel.whyItem = null
-        body: Component {
-            Item {
-                implicitHeight: why.implicitHeight + 48 + 60
-                WhyContent {
-                    id: why
-                    x: 24
-                    y: 24
-                    width: parent.width - 48
-                    item: AppModel.whyItem
-                }
-                CloseAction {
-                    anchors.bottom: parent.bottom
-                    anchors.right: parent.right
-                    anchors.margins: 16
-                    onActivated: AppModel.whyItem = null
-                }
-            }
-        }
+        body: root.laterSheets?.why ?? null
     }
 
     // ---- Compare: 720 × 760 with a video; with none the sheet shows nothing.
@@ -123,19 +118,14 @@ Item {
         wantedWidth: hasItem ? 720 : 0
         wantedHeight: hasItem ? 760 : 0
         fillsWidth: root.fillsWidth && hasItem
-        visible: shown
+        visible: shown && root.laterSheets !== null
         onClosed: AppModel.showCompare = false
         body: Component {
             ScrollingBody {
                 visible: compareSheet.hasItem
                 sidePadding: root.sidePadding
                 fillsHeight: true
-                content: CompareScreen {
-                    item: AppModel.compareItem
-                    fromSheet: compareSheet.fromSheet
-                    onUsed: quality => root.useQuality(quality, compareSheet.fromSheet)
-                    onBack: AppModel.showCompare = false
-                }
+                content: root.laterSheets?.compare ?? null
             }
         }
     }
