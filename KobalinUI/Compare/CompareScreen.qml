@@ -46,7 +46,7 @@ ColumnLayout {
         begun = true
         compare.begin(item, fromSheet, AppModel)
     }
-    // The loader hands over the video and fromSheet after the screen is made.
+    // The video may also be set after the screen is made.
     onItemChanged: Qt.callLater(begin)
     Component.onCompleted: Qt.callLater(begin)
     Component.onDestruction: compare.cleanup()

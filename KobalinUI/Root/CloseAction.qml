@@ -2,12 +2,10 @@ import QtQuick
 import Kobalin.UI
 
 // The "Close" bar action of a sheet; Escape does the same through the sheet.
-ScreenLoader {
-    id: root
-
+BarAction {
     signal activated()
 
-    type: "BarAction"
-    values: ({ title: "Close", icon: BarAction.Close })
-    onLoaded: if (item.clicked) item.clicked.connect(root.activated)
+    title: "Close"
+    icon: BarAction.Close
+    onClicked: activated()
 }

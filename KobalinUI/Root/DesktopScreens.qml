@@ -1,11 +1,10 @@
 import QtQuick
 import Kobalin.UI
 
-// The screens of the desktop window, chosen by AppModel.route, over the route's background.
-//
-// Screens are placed by type name (Slots) and get these values when they have the property:
-// PermissionScreen emits continueRequested(); ConvertingScreen takes wide and leaveText; DoneScreen
-// takes wide; HomeContent takes showsButtons and extra (a Component); PickScreen takes showsBack.
+// The screens of the desktop window, chosen by AppModel.route, over the route's background. A
+// route's screen is made when its layer shows and dropped once the layer has faded out; the
+// screens not shown at first come from DesktopLaterScreens, loaded when the first of them shows,
+// and the pick list from DesktopPickScreen, loaded when there is something to pick.
 Item {
     id: root
 
@@ -42,48 +41,62 @@ Item {
         }
     }
 
+    LaterLoader {
+        id: later
+        source: Qt.resolvedUrl("DesktopLaterScreens.qml")
+        wanted: permissionLayer.shown || permissionLayer.visible || convertingLayer.visible || doneLayer.visible
+    }
+    readonly property LaterScreens laterScreens: later.item as LaterScreens
+    Connections {
+        target: root.laterScreens
+        function onRequestAccess() { root.requestAccess() }
+    }
+
     Item {
         id: screens
         anchors.fill: parent
         anchors.topMargin: 12
 
         RouteLayer {
+            id: permissionLayer
             anchors.fill: parent
             shown: root.route === AppModelEnums.Route.Permission
             instant: true
-            ScreenLoader {
+            Loader {
+                objectName: "permissionSlot"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(440, Math.max(0, parent.width - 64))
                 height: parent.height
-                active: parent.parent.shown || parent.parent.visible
-                type: "PermissionScreen"
-                onLoaded: if (item.continueRequested) item.continueRequested.connect(root.requestAccess)
+                active: permissionLayer.shown || permissionLayer.visible
+                sourceComponent: root.laterScreens?.permission ?? null
             }
         }
 
         RouteLayer {
+            id: convertingLayer
             anchors.fill: parent
             shown: root.route === AppModelEnums.Route.Converting
-            ScreenLoader {
+            Loader {
+                objectName: "convertingSlot"
                 anchors.fill: parent
                 anchors.leftMargin: 32
                 anchors.rightMargin: 32
-                active: parent.parent.visible
-                type: "ConvertingScreen"
-                values: ({ wide: true, leaveText: "You can close the window. It keeps going." })
+                active: convertingLayer.visible
+                sourceComponent: root.laterScreens?.converting ?? null
             }
         }
 
         RouteLayer {
+            id: doneLayer
             anchors.fill: parent
             shown: root.route === AppModelEnums.Route.Done
-            ScreenLoader {
+            Loader {
+                objectName: "doneSlot"
                 anchors.fill: parent
                 anchors.leftMargin: 32
                 anchors.rightMargin: 32
-                active: parent.parent.visible
-                type: "DoneScreen"
-                values: ({ wide: true })
+                active: doneLayer.visible
+                sourceComponent: root.laterScreens?.done ?? null
             }
         }
 
@@ -96,30 +109,41 @@ Item {
                 Item {
                     width: 428
                     height: parent.height
-                    ScreenLoader {
+                    Loader {
+                        objectName: "homeSlot"
                         x: 24
                         width: 380
                         height: parent.height
                         active: columnsLayer.visible
-                        type: "HomeContent"
-                        values: ({ showsButtons: false, extra: root.sources })
+                        sourceComponent: HomeContent {
+                            showsButtons: false
+                            extra: root.sources
+                        }
                     }
                 }
                 Item {
+                    id: pickPane
                     width: Math.max(0, parent.width - 428)
                     height: parent.height
                     readonly property bool worth: AppModel.summary.worthCount > 0
-                    ScreenLoader {
+                    // The list comes once there is something to pick, which a scan finds later.
+                    LaterLoader {
+                        id: pickLater
+                        source: Qt.resolvedUrl("DesktopPickScreen.qml")
+                        wanted: columnsLayer.visible && pickPane.worth
+                        readonly property LaterScreens laterScreens: item as LaterScreens
+                    }
+                    Loader {
+                        objectName: "pickSlot"
                         anchors.fill: parent
                         anchors.rightMargin: root.theme.isFunky ? 8 : 0
-                        active: columnsLayer.visible && parent.worth
-                        type: "PickScreen"
-                        values: ({ showsBack: false })
+                        active: columnsLayer.visible && pickPane.worth
+                        sourceComponent: pickLater.laterScreens?.pick ?? null
                     }
                     EmptyList {
                         anchors.fill: parent
                         theme: root.theme
-                        visible: !parent.worth
+                        visible: !pickPane.worth
                     }
                 }
             }

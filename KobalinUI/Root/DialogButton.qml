@@ -10,14 +10,13 @@ T.Button {
     property appTheme theme: Theme.current
     property bool destructive: false
 
-    implicitWidth: Math.max(130, label.implicitWidth + 32)
+    implicitWidth: Math.max(130, implicitContentWidth + 32)
     implicitHeight: 44
 
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
     contentItem: TT {
-        id: label
         theme: control.theme
         text: control.text
         size: 14

@@ -13,14 +13,17 @@ Item {
         width: Math.max(0, parent.width - 80)
         spacing: 14
 
-        ScreenLoader {
+        // Made only in the funky look.
+        Loader {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 60
             height: 50
             active: root.theme.isFunky
             visible: active && item !== null
-            type: "FeltIcon"
-            values: ({ name: "stack", scale: 2.2 })
+            sourceComponent: FeltIcon {
+                name: "stack"
+                scale: 2.2
+            }
         }
         TT {
             objectName: "emptyTitle"

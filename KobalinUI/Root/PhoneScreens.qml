@@ -1,8 +1,9 @@
 import QtQuick
 import Kobalin.UI
 
-// The screens of the phone layout, chosen by AppModel.route, over the route's background. Screens
-// get the same values as on the desktop, with the phone's texts.
+// The screens of the phone layout, chosen by AppModel.route, over the route's background, with the
+// phone's texts. A route's screen is made when its layer shows and dropped once it has faded out;
+// the screens not shown at first come from PhoneLaterScreens, loaded when the first of them shows.
 Item {
     id: root
 
@@ -40,29 +41,44 @@ Item {
         }
     }
 
+    LaterLoader {
+        id: later
+        source: Qt.resolvedUrl("PhoneLaterScreens.qml")
+        wanted: permissionLayer.visible || pick.visible || convertingLayer.visible || doneLayer.visible
+    }
+    readonly property LaterScreens laterScreens: later.item as LaterScreens
+    Connections {
+        target: root.laterScreens
+        function onRequestAccess() { root.requestAccess() }
+    }
+
     RouteLayer {
+        id: permissionLayer
         anchors.fill: parent
         shown: root.route === AppModelEnums.Route.Permission
         instant: true
-        ScreenLoader {
+        Loader {
+            objectName: "permissionSlot"
             anchors.fill: parent
             anchors.leftMargin: root.side
             anchors.rightMargin: root.side
-            active: parent.parent.visible
-            type: "PermissionScreen"
-            onLoaded: if (item.continueRequested) item.continueRequested.connect(root.requestAccess)
+            active: permissionLayer.visible
+            sourceComponent: root.laterScreens?.permission ?? null
         }
     }
     RouteLayer {
+        id: homeLayer
         anchors.fill: parent
         shown: root.route === AppModelEnums.Route.Home
-        ScreenLoader {
+        Loader {
+            objectName: "homeSlot"
             anchors.fill: parent
             anchors.leftMargin: root.side
             anchors.rightMargin: root.side
-            active: parent.parent.visible
-            type: "HomeContent"
-            values: ({ showsButtons: true })
+            active: homeLayer.visible
+            sourceComponent: HomeContent {
+                showsButtons: true
+            }
         }
     }
     RouteLayer {
@@ -73,35 +89,37 @@ Item {
         transform: Translate {
             x: Theme.reduceMotion ? 0 : (1 - pick.opacity) * root.width
         }
-        ScreenLoader {
+        Loader {
+            objectName: "pickSlot"
             anchors.fill: parent
-            active: parent.parent.visible
-            type: "PickScreen"
-            values: ({ showsBack: true })
+            active: pick.visible
+            sourceComponent: root.laterScreens?.pick ?? null
         }
     }
     RouteLayer {
+        id: convertingLayer
         anchors.fill: parent
         shown: root.route === AppModelEnums.Route.Converting
-        ScreenLoader {
+        Loader {
+            objectName: "convertingSlot"
             anchors.fill: parent
             anchors.leftMargin: root.side
             anchors.rightMargin: root.side
-            active: parent.parent.visible
-            type: "ConvertingScreen"
-            values: ({ wide: false, leaveText: "You can leave the app. It keeps going." })
+            active: convertingLayer.visible
+            sourceComponent: root.laterScreens?.converting ?? null
         }
     }
     RouteLayer {
+        id: doneLayer
         anchors.fill: parent
         shown: root.route === AppModelEnums.Route.Done
-        ScreenLoader {
+        Loader {
+            objectName: "doneSlot"
             anchors.fill: parent
             anchors.leftMargin: root.side
             anchors.rightMargin: root.side
-            active: parent.parent.visible
-            type: "DoneScreen"
-            values: ({ wide: false })
+            active: doneLayer.visible
+            sourceComponent: root.laterScreens?.done ?? null
         }
     }
 }

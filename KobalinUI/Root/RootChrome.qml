@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Kobalin.UI
 
 // Everything presented over the screens, each driven by a property of the app model: the flap
@@ -9,11 +8,6 @@ import Kobalin.UI
 //
 // Each sheet takes its own size where the window has room for it and otherwise fits the window;
 // on the phone the sheets span its width, as the flap sheet does.
-//
-// Parts placed by type name: FlapSheet (isPresented, maxWidth, content, title; it sets isPresented
-// false when it closes itself), BeforeStartingContent, SettingsContent, WhyContent (item),
-// CompareScreen (item, fromSheet; signals used(quality) and back()) and BarAction (title, icon;
-// signal clicked()).
 Item {
     id: root
 
@@ -22,31 +16,57 @@ Item {
     // The phone's sheets span its width, as its flap sheet does.
     readonly property bool fillsWidth: sheetWidth === Infinity
 
-    // ---- The flap sheet, in place once made; it shows and hides itself from AppModel.showSheet.
-    // It is made in the background after the window's first frame, or at once when it is asked for.
-    ScreenLoader {
+    // ---- The sheets' parts, from ChromeLaterSheets: loaded in the background after the window's
+    // first frame, or at once when a sheet is asked for.
+    readonly property bool asked: AppModel.showSheet || AppModel.showSettings || AppModel.showCompare
+                                  || (AppModel.whyItem !== undefined && AppModel.whyItem !== null)
+    LaterLoader {
+        id: later
+        source: Qt.resolvedUrl("ChromeLaterSheets.qml")
+        asynchronous: !root.asked
+        wanted: flap.active || root.asked
+    }
+    readonly property LaterSheets laterSheets: later.item as LaterSheets
+    Binding {
+        target: root.laterSheets
+        property: "sheetWidth"
+        value: root.sheetWidth
+        when: root.laterSheets !== null
+    }
+    Binding {
+        target: root.laterSheets
+        property: "sidePadding"
+        value: root.sidePadding
+        when: root.laterSheets !== null
+    }
+    Binding {
+        target: root.laterSheets
+        property: "compareFromSheet"
+        value: compareSheet.fromSheet
+        when: root.laterSheets !== null
+    }
+    Connections {
+        target: root.laterSheets
+        function onQualityUsed(quality) { root.useQuality(quality, compareSheet.fromSheet) }
+    }
+
+    // ---- The flap sheet, in place once made; it shows and hides itself from AppModel.showSheet,
+    // and a sheet that closes itself clears it. It is made in the background after the window's
+    // first frame, or at once when it is asked for.
+    Loader {
         id: flap
         anchors.fill: parent
         active: false
         asynchronous: !AppModel.showSheet
-        type: "FlapSheet"
-        values: ({ maxWidth: root.sheetWidth, content: beforeStarting,
-                   title: SheetRules.convertTitle(AppModel.sheetItems.length) })
+        sourceComponent: root.laterSheets?.flapSheet ?? null
     }
+    // Applied once the sheet is made, so that a sheet asked for before then rises as usual; a
+    // binding on the sheet itself would be lost when the sheet closes itself.
     Binding {
         target: flap.item
         property: "isPresented"
         value: AppModel.showSheet
-        // Once the sheet has its content: one made when it is asked for shows with it.
-        when: flap.item !== null && flap.item.content !== null
-    }
-    Connections {
-        target: flap.item
-        ignoreUnknownSignals: true
-        function onIsPresentedChanged() {
-            if (flap.item.isPresented !== AppModel.showSheet)
-                AppModel.showSheet = flap.item.isPresented
-        }
+        when: flap.item !== null
     }
     Binding {
         target: flap
@@ -59,12 +79,8 @@ Item {
         target: flap.active ? null : root.Window.window
         function onFrameSwapped() { Qt.callLater(() => flap.active = true) }
     }
-    Component {
-        id: beforeStarting
-        ScreenLoader { type: "BeforeStartingContent" }
-    }
 
-    // ---- Settings: 480 × 640, scrolling, with Close at the top trailing corner.
+    // ---- Settings: 480 × 640.
     SheetFrame {
         id: settingsSheet
         objectName: "settingsSheet"
@@ -72,26 +88,12 @@ Item {
         wantedWidth: 480
         wantedHeight: 640
         fillsWidth: root.fillsWidth
-        visible: AppModel.showSettings
+        visible: AppModel.showSettings && root.laterSheets !== null
         onClosed: AppModel.showSettings = false
-        body: Component {
-            Item {
-                ScrollingBody {
-                    anchors.fill: parent
-                    padding: root.sidePadding
-                    type: "SettingsContent"
-                }
-                CloseAction {
-                    anchors.top: parent.top
-                    anchors.right: parent.right
-                    anchors.margins: 14
-                    onActivated: AppModel.showSettings = false
-                }
-            }
-        }
+        body: root.laterSheets?.settings ?? null
     }
 
-    // ---- Why a video was kept: 420 wide, as high as its content, Close at the bottom trailing corner.
+    // ---- Why a video was kept: 420 wide, as high as its content.
     SheetFrame {
         id: whySheet
         objectName: "whySheet"
@@ -99,27 +101,9 @@ Item {
         wantedWidth: 420
         wantedHeight: Math.max(bodyItem ? bodyItem.implicitHeight : 0, 120)
         fillsWidth: root.fillsWidth
-        visible: AppModel.whyItem !== undefined && AppModel.whyItem !== null
+        visible: AppModel.whyItem !== undefined && AppModel.whyItem !== null && root.laterSheets !== null
         onClosed: AppModel.whyItem = null
-        body: Component {
-            Item {
-                implicitHeight: why.implicitHeight + 48 + 60
-                ScreenLoader {
-                    id: why
-                    x: 24
-                    y: 24
-                    width: parent.width - 48
-                    type: "WhyContent"
-                    values: ({ item: AppModel.whyItem })
-                }
-                CloseAction {
-                    anchors.bottom: parent.bottom
-                    anchors.right: parent.right
-                    anchors.margins: 16
-                    onActivated: AppModel.whyItem = null
-                }
-            }
-        }
+        body: root.laterSheets?.why ?? null
     }
 
     // ---- Compare: 720 × 760 with a video; with none the sheet shows nothing.
@@ -134,21 +118,14 @@ Item {
         wantedWidth: hasItem ? 720 : 0
         wantedHeight: hasItem ? 760 : 0
         fillsWidth: root.fillsWidth && hasItem
-        visible: shown
+        visible: shown && root.laterSheets !== null
         onClosed: AppModel.showCompare = false
         body: Component {
             ScrollingBody {
                 visible: compareSheet.hasItem
                 sidePadding: root.sidePadding
                 fillsHeight: true
-                type: "CompareScreen"
-                values: ({ item: AppModel.compareItem, fromSheet: compareSheet.fromSheet })
-                onLoaded: {
-                    if (item.used)
-                        item.used.connect(quality => root.useQuality(quality, compareSheet.fromSheet))
-                    if (item.back)
-                        item.back.connect(() => AppModel.showCompare = false)
-                }
+                content: root.laterSheets?.compare ?? null
             }
         }
     }

@@ -3,17 +3,17 @@ import QtQuick.Templates as T
 import Kobalin.UI
 
 // A sheet's content in a vertical scroll area that bounces only when the content is taller.
+//
+//   ScrollingBody { padding: 24; content: SettingsContent {} }
 Flickable {
     id: root
 
-    property string type
-    property var values: ({})
+    property Component content
     property real padding: 0      // all edges
     property real sidePadding: 0  // leading and trailing only
     // The item is made at least as tall as the area, for content that spreads into the room.
     property bool fillsHeight: false
-    readonly property alias item: loader.item
-    signal loaded()
+    readonly property Item item: loader.item as Item
 
     clip: true
     contentWidth: width
@@ -25,15 +25,13 @@ Flickable {
         contentItem: Rectangle { implicitWidth: 6; radius: 3; color: Theme.current.hairline }
     }
 
-    ScreenLoader {
+    Loader {
         id: loader
         x: root.padding + root.sidePadding
         y: root.padding
         width: root.width - 2 * (root.padding + root.sidePadding)
-        height: !item ? 0 : root.fillsHeight ? Math.max(item.implicitHeight, root.height - 2 * root.padding)
-                                              : item.implicitHeight
-        type: root.type
-        values: root.values
-        onLoaded: root.loaded()
+        height: !root.item ? 0 : root.fillsHeight ? Math.max(root.item.implicitHeight, root.height - 2 * root.padding)
+                                                   : root.item.implicitHeight
+        sourceComponent: root.content
     }
 }

@@ -10,7 +10,7 @@ T.Dialog {
     id: sheet
 
     property Component body
-    readonly property alias bodyItem: loader.item
+    readonly property Item bodyItem: (contentItem as Loader)?.item as Item
 
     // The size the sheet asks for. A window too small for it gets a sheet that fits the window
     // less `margin` on each side; with fillsWidth the sheet spans the window's width.
@@ -28,9 +28,9 @@ T.Dialog {
 
     // The first control inside the sheet, or null when it has none.
     function firstControl() {
-        const next = loader.nextItemInFocusChain(true)
+        const next = sheet.contentItem.nextItemInFocusChain(true)
         for (let item = next; item; item = item.parent)
-            if (item === loader)
+            if (item === sheet.contentItem)
                 return next
         return null
     }
@@ -55,7 +55,6 @@ T.Dialog {
     }
 
     contentItem: Loader {
-        id: loader
         active: sheet.visible
         sourceComponent: sheet.body
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kobalin.UI
@@ -75,28 +76,15 @@ ColumnLayout {
     }
 
     SectionLabel { theme: root.theme; text: "Speed"; Layout.topMargin: 18 }
-    ScreenLoader {
-        id: speedSlot
+    SpeedChoice {
+        id: speedChoice
         objectName: "speedChoice"
         Layout.topMargin: 2
         Layout.fillWidth: true
-        type: "SpeedChoice"
-        values: ({ theme: root.theme })
-        Binding {
-            target: speedSlot.item
-            property: "speed"
-            value: AppModel.defaults.speed
-            when: speedSlot.item !== null
-        }
-        Connections {
-            target: speedSlot.item
-            ignoreUnknownSignals: true
-            function onSpeedChanged() {
-                if (speedSlot.item.speed !== AppModel.defaults.speed)
-                    root.setDefault("speed", speedSlot.item.speed)
-            }
-        }
+        theme: root.theme
+        onSpeedChanged: if (speed !== AppModel.defaults.speed) root.setDefault("speed", speed)
     }
+    Binding { target: speedChoice; property: "speed"; value: AppModel.defaults.speed }
 
     ThemedDivider { theme: root.theme; Layout.topMargin: 8; Layout.bottomMargin: 8 }
 
@@ -129,27 +117,14 @@ ColumnLayout {
         }
     }
 
-    ScreenLoader {
-        id: originalsSlot
+    OriginalsRow {
+        id: originalsRow
         objectName: "originalsRow"
         Layout.fillWidth: true
-        type: "OriginalsRow"
-        values: ({ theme: root.theme })
-        Binding {
-            target: originalsSlot.item
-            property: "originals"
-            value: AppModel.defaults.originals
-            when: originalsSlot.item !== null
-        }
-        Connections {
-            target: originalsSlot.item
-            ignoreUnknownSignals: true
-            function onOriginalsChanged() {
-                if (originalsSlot.item.originals !== AppModel.defaults.originals)
-                    root.setDefault("originals", originalsSlot.item.originals)
-            }
-        }
+        theme: root.theme
+        onOriginalsChanged: if (originals !== AppModel.defaults.originals) root.setDefault("originals", originals)
     }
+    Binding { target: originalsRow; property: "originals"; value: AppModel.defaults.originals }
 
     ThemedDivider { theme: root.theme; Layout.topMargin: 8; Layout.bottomMargin: 8 }
 

@@ -329,13 +329,12 @@ ColumnLayout {
             implicitWidth: 16
             implicitHeight: 16
         }
-        ScreenLoader {
+        Loader {
             visible: root.funky
             Layout.preferredWidth: 90
-            Layout.preferredHeight: item ? item.implicitHeight : 0
+            Layout.preferredHeight: item ? (item as Item).implicitHeight : 0
             active: root.funky
-            type: "ScanningStitch"
-            onLoaded: item.width = Qt.binding(() => width)
+            sourceComponent: ScanningStitch {}
         }
         TT {
             theme: root.theme

@@ -421,11 +421,11 @@ Item {
             Theme.kind = ThemeKind.Funky
             const close = make(closeAction, {}, stage)
             const spy = createTemporaryObject(counter, stage, { target: close, signalName: "activated" })
-            compare(close.item.title, "Close")
-            compare(close.item.icon, BarAction.Close)
-            verify(isChip(close.item.button))
-            verify(findChild(close.item.button, "icon").visible)
-            mouseClick(close.item)
+            compare(close.title, "Close")
+            compare(close.icon, BarAction.Close)
+            verify(isChip(close.button))
+            verify(findChild(close.button, "icon").visible)
+            mouseClick(close)
             compare(spy.count, 1)
             Theme.kind = ThemeKind.Minimal
         }

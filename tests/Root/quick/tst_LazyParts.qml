@@ -2,8 +2,8 @@ import QtQuick
 import QtTest
 import Kobalin.UI
 
-// What the window does not show at first is not made with it: a screen's place loads its type only
-// when it is active, and the flap sheet is made after the first frame, or at once when it is asked
+// What the window does not show at first is not made with it: a route's screen is made only while
+// its route shows, and the flap sheet is made after the first frame, or at once when it is asked
 // for before.
 Item {
     id: stage
@@ -16,11 +16,12 @@ Item {
     }
 
     Component {
-        id: slotMaker
-        ScreenLoader {
-            active: false
-            type: "ConvertingScreen"
-        }
+        id: desktopScreens
+        DesktopScreens { anchors.fill: parent }
+    }
+    Component {
+        id: phoneScreens
+        PhoneScreens { width: 440; height: 760 }
     }
 
     TestCase {
@@ -29,16 +30,30 @@ Item {
 
         function cleanup() {
             AppModel.showSheet = false
+            AppModel.route = AppModelEnums.Route.Home
         }
 
-        function test_aScreenLoadsWhenActive() {
-            const slot = createTemporaryObject(slotMaker, stage)
-            compare(slot.sourceComponent, null)
-            compare(slot.item, null)
-            slot.active = true
-            verify(slot.item !== null)
-            verify(slot.sourceComponent !== null)
-            verify(slot.item.wide !== undefined)
+        // The converting screen is made as its route shows, with the layout's values, and dropped
+        // once it has faded out.
+        function test_aRouteScreenIsMadeOnlyWhileItsRouteShows_data() {
+            return [
+                { tag: "desktop", component: desktopScreens, wide: true },
+                { tag: "phone", component: phoneScreens, wide: false },
+            ]
+        }
+        function test_aRouteScreenIsMadeOnlyWhileItsRouteShows(data) {
+            AppModel.route = AppModelEnums.Route.Home
+            const screens = createTemporaryObject(data.component, stage)
+            verify(findChild(screens, "homeSlot").item !== null)
+            for (const name of ["permissionSlot", "convertingSlot", "doneSlot"])
+                compare(findChild(screens, name).item, null, name)
+
+            const converting = findChild(screens, "convertingSlot")
+            AppModel.route = AppModelEnums.Route.Converting
+            tryVerify(() => converting.item !== null, 1000)
+            compare(converting.item.wide, data.wide)
+            AppModel.route = AppModelEnums.Route.Home
+            tryCompare(converting, "item", null, 3000)
         }
 
         function test_theFlapSheetIsMadeAfterTheFirstFrame() {

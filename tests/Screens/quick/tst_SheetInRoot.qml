@@ -68,16 +68,16 @@ Item {
             verify(!flap.isPresented)
         }
 
-        // The settings place the speed and originals choices by name; a change of look reaches them.
+        // A change of the settings' look reaches their speed and originals choices.
         function test_settingsChoicesFollowTheLook() {
             const content = createTemporaryObject(settings, stage, { theme: Theme.make(ThemeKind.Minimal, false) })
-            const slots = [findChild(content, "speedChoice"), findChild(content, "originalsRow")]
-            for (const slot of slots)
-                verify(slot.item && !slot.item.theme.isFunky, slot.objectName)
+            const choices = [findChild(content, "speedChoice"), findChild(content, "originalsRow")]
+            for (const choice of choices)
+                verify(choice && !choice.theme.isFunky, choice.objectName)
             content.theme = Theme.make(ThemeKind.Funky, true)
-            for (const slot of slots) {
-                verify(slot.item.theme.isFunky, slot.objectName)
-                verify(slot.item.theme.dark, slot.objectName)
+            for (const choice of choices) {
+                verify(choice.theme.isFunky, choice.objectName)
+                verify(choice.theme.dark, choice.objectName)
             }
         }
     }
