@@ -1,8 +1,8 @@
 #include "AppModel/AppModel.h"
 
 #include "AppModel/Assign.h"
-#include "Theme/Haptics.h"
 #include "Formatting/Numbers.h"
+#include "Theme/Haptics.h"
 
 #include <QJSEngine>
 #include <QPointer>
