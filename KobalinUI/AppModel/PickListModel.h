@@ -10,11 +10,13 @@
 
 #include <QList>
 #include <QSet>
+#include <QtQml/qqmlregistration.h>
 
 namespace kbl {
 
-class PickListModel final : public kbl::KeyedListModel {
+class PickListModel : public kbl::KeyedListModel {
     Q_OBJECT
+    QML_ANONYMOUS
 
 public:
     enum Role {

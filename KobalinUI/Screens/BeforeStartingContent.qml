@@ -105,7 +105,7 @@ ColumnLayout {
         Layout.topMargin: 6
         implicitHeight: rows.implicitHeight
 
-        readonly property Item selectedRow: repeater.count > root.selectedIndex ? repeater.itemAt(root.selectedIndex) : null
+        readonly property QualityRow selectedRow: repeater.count > root.selectedIndex ? repeater.itemAt(root.selectedIndex) as QualityRow : null
         readonly property motionAnimation moving: root.reduceMotion ? Motion.fade : Motion.felt
 
         // Funky: the chosen row's felt patch, behind the rows.

@@ -37,7 +37,7 @@ FocusScope {
     // Where the keyboard focus was when the sheet showed.
     property Item focusBefore: null
 
-    readonly property Item contentItem: body.item
+    readonly property Item contentItem: body.item as Item
     readonly property Item sheetItem: sheet
     readonly property Item handleItem: handle
     // True when the content is taller than the room above the handle and scrolls.
@@ -348,7 +348,7 @@ FocusScope {
             readonly property real above: root.theme.isFunky ? 6 : 10
             readonly property real side: root.theme.isFunky ? 20 : 24
             readonly property real under: 22
-            readonly property real naturalHeight: above + (body.item ? body.item.implicitHeight : 0) + under
+            readonly property real naturalHeight: above + (root.contentItem ? root.contentItem.implicitHeight : 0) + under
             readonly property bool fits: handle.height + naturalHeight <= root.height
 
             y: handle.height

@@ -24,8 +24,8 @@ Item {
     readonly property var convertible: HomeRules.convertibleKeys(summary)
     // Which card shows: "scanning", "result" or "nothing".
     readonly property string card: firstScan ? "scanning" : hasWorth ? "result" : "nothing"
-    readonly property Item cardItem: cardSlot.item
-    readonly property Item buttons: buttonSlot.item
+    readonly property Item cardItem: cardSlot.item as Item
+    readonly property Item buttons: buttonSlot.item as Item
 
     implicitWidth: 380
     implicitHeight: column.implicitHeight

@@ -18,7 +18,7 @@ Item {
     visible: shown
     Layout.fillWidth: true
     // The felt patch is as wide as its text needs.
-    Layout.maximumWidth: theme.isFunky ? implicitWidth : Number.POSITIVE_INFINITY
+    Layout.maximumWidth: theme.isFunky ? implicitWidth : Infinity
     implicitWidth: theme.isFunky ? text.implicitWidth + 24 : text.implicitWidth
     implicitHeight: theme.isFunky ? text.implicitHeight + 16 : text.implicitHeight
 

@@ -65,7 +65,7 @@ Item {
 
                     Repeater {
                         // "" stands for all videos.
-                        model: [""].concat(AppModel.originsPresent)
+                        model: ["", ...AppModel.originsPresent]
                         ChoiceItem {
                             required property string modelData
                             objectName: "chip-" + (modelData || "all")
