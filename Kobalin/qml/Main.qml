@@ -57,7 +57,7 @@ ApplicationWindow {
                     text: "Quit"
                     // Every Linux desktop's quit key, also where the platform names none.
                     shortcut: "Ctrl+Q"
-                    onTriggered: shell.quit()
+                    onTriggered: window.shell.quit()
                 }
             }
         }
@@ -117,19 +117,24 @@ ApplicationWindow {
         }
     }
 
+    // Holds a question dialog, which is not an item, for a Loader.
+    component QuestionHolder: Item {
+        property StoreQuestion question
+    }
+
     // The photo store's own questions, asked through the window one at a time, and the place to
     // change the photo access later (the same question, answered into the setting). Each is made
     // when it is first asked.
     Loader {
         id: storeQuestion
         active: false
-        sourceComponent: Item {
-            readonly property alias question: question
+        sourceComponent: QuestionHolder {
+            question: storeDialog
             StoreQuestion {
-                id: question
+                id: storeDialog
                 objectName: "storeQuestion"
                 onAnswered: yes => {
-                    if (question.kind === StoreQuestion.Deletion)
+                    if (storeDialog.kind === StoreQuestion.Deletion)
                         window.setup.answerPhotosDeletion(yes)
                     else
                         window.setup.answerPhotosPrompt(yes)
@@ -138,16 +143,17 @@ ApplicationWindow {
         }
         function ask(kind, count) {
             active = true
-            item.question.kind = kind
-            item.question.count = count
-            item.question.open()
+            const question = (item as QuestionHolder).question
+            question.kind = kind
+            question.count = count
+            question.open()
         }
     }
     Loader {
         id: accessSetting
         active: false
-        sourceComponent: Item {
-            readonly property alias question: accessQuestion
+        sourceComponent: QuestionHolder {
+            question: accessQuestion
             StoreQuestion {
                 id: accessQuestion
                 objectName: "accessSetting"
@@ -165,11 +171,11 @@ ApplicationWindow {
         }
         function onPhotosQuestionWithdrawn() {
             if (storeQuestion.item)
-                storeQuestion.item.question.withdraw()
+                (storeQuestion.item as QuestionHolder).question.withdraw()
         }
         function onPhotosSettingsRequested() {
             accessSetting.active = true
-            accessSetting.item.question.open()
+            (accessSetting.item as QuestionHolder).question.open()
         }
     }
 

@@ -165,7 +165,7 @@ FocusScope {
     SequentialAnimation {
         id: drop
         ClockWait { duration: 350 }
-        ScriptAction { script: root.bounced = true }
+        PropertyAction { target: root; property: "bounced"; value: true }
         NumberAnimation {
             target: root
             property: "buttonDrop"
@@ -372,7 +372,7 @@ FocusScope {
                     width: area.width - 2 * area.side
                     sourceComponent: root.content
                     onLoaded: {
-                        if (item.theme !== undefined)
+                        if ("theme" in item)
                             item.theme = Qt.binding(() => root.theme)
                     }
                 }

@@ -77,11 +77,12 @@ ColumnLayout {
     Component {
         id: allowAccess
         PlainButton {
+            id: allowAccessButton
             objectName: "allowAccess"
             text: "Allow access"
             onClicked: root.sources.requestPhotosAccess()
             contentItem: Text {
-                text: parent.text
+                text: allowAccessButton.text
                 font: root.theme.font(14, ThemeWeight.Medium)
                 color: root.theme.accent
                 textFormat: Text.PlainText
@@ -100,11 +101,12 @@ ColumnLayout {
     Component {
         id: openSettings
         PlainButton {
+            id: openSettingsButton
             objectName: "openSettings"
             text: "Not allowed · Open Settings"
             onClicked: SystemLinks.openSettings()
             contentItem: Text {
-                text: parent.text
+                text: openSettingsButton.text
                 font: root.theme.font(14, ThemeWeight.Regular)
                 color: root.theme.muted
                 textFormat: Text.PlainText
@@ -248,13 +250,14 @@ ColumnLayout {
     Component {
         id: plainAdd
         PlainButton {
+            id: addButton
             objectName: "addFolder"
             text: "Add folder…"
             rightPadding: 10
             implicitHeight: Math.max(44, implicitContentHeight)
             onClicked: root.sources.addFolderWithPanel("")
             contentItem: Text {
-                text: parent.text
+                text: addButton.text
                 font: root.theme.font(15, ThemeWeight.Semibold)
                 color: root.theme.mini.accent
                 verticalAlignment: Text.AlignVCenter
@@ -291,6 +294,7 @@ ColumnLayout {
     Component {
         id: plainChip
         PlainButton {
+            id: chipButton
             objectName: "suggest:" + suggestion.folder
             text: "+ " + suggestion.label
             leftPadding: 6
@@ -298,7 +302,7 @@ ColumnLayout {
             implicitHeight: Math.max(44, implicitContentHeight)
             onClicked: root.sources.addFolderWithPanel(suggestion.folder)
             contentItem: Text {
-                text: parent.text
+                text: chipButton.text
                 font: root.theme.font(15, ThemeWeight.Regular)
                 color: root.theme.muted
                 verticalAlignment: Text.AlignVCenter
