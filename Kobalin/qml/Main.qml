@@ -117,24 +117,19 @@ ApplicationWindow {
         }
     }
 
-    // Holds a question dialog, which is not an item, for a Loader.
-    component QuestionHolder: Item {
-        property StoreQuestion question
-    }
-
     // The photo store's own questions, asked through the window one at a time, and the place to
     // change the photo access later (the same question, answered into the setting). Each is made
     // when it is first asked.
     Loader {
         id: storeQuestion
         active: false
-        sourceComponent: QuestionHolder {
-            question: storeDialog
+        sourceComponent: Item {
+            readonly property alias question: question
             StoreQuestion {
-                id: storeDialog
+                id: question
                 objectName: "storeQuestion"
                 onAnswered: yes => {
-                    if (storeDialog.kind === StoreQuestion.Deletion)
+                    if (question.kind === StoreQuestion.Deletion)
                         window.setup.answerPhotosDeletion(yes)
                     else
                         window.setup.answerPhotosPrompt(yes)
@@ -143,17 +138,16 @@ ApplicationWindow {
         }
         function ask(kind, count) {
             active = true
-            const question = (item as QuestionHolder).question
-            question.kind = kind
-            question.count = count
-            question.open()
+            item.question.kind = kind
+            item.question.count = count
+            item.question.open()
         }
     }
     Loader {
         id: accessSetting
         active: false
-        sourceComponent: QuestionHolder {
-            question: accessQuestion
+        sourceComponent: Item {
+            readonly property alias question: accessQuestion
             StoreQuestion {
                 id: accessQuestion
                 objectName: "accessSetting"
@@ -171,11 +165,11 @@ ApplicationWindow {
         }
         function onPhotosQuestionWithdrawn() {
             if (storeQuestion.item)
-                (storeQuestion.item as QuestionHolder).question.withdraw()
+                storeQuestion.item.question.withdraw()
         }
         function onPhotosSettingsRequested() {
             accessSetting.active = true
-            (accessSetting.item as QuestionHolder).question.open()
+            accessSetting.item.question.open()
         }
     }
 
