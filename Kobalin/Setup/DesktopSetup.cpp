@@ -388,7 +388,14 @@ QCoro::Task<> DesktopSetup::firstLaunch()
     startWatching();
 }
 
-void DesktopSetup::requestFirstLaunch() { firstLaunch(); }
+void DesktopSetup::requestFirstLaunch()
+{
+    firstLaunch();
+    if (m_launched)
+        return;
+    m_launched = true;
+    Q_EMIT launchedChanged();
+}
 
 QCoro::Task<> DesktopSetup::continueFromPermission()
 {

@@ -40,6 +40,7 @@ class DesktopSetup final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool phonePreview READ phonePreview CONSTANT FINAL)
     Q_PROPERTY(double phoneHeight READ phoneHeight CONSTANT FINAL)
+    Q_PROPERTY(bool launched READ launched NOTIFY launchedChanged FINAL)
 
 public:
     static constexpr double demoSecondsPerItem = 1.2;
@@ -96,7 +97,10 @@ public:
     // Restores the saved batch and routes to it; unless the permission screen shows, scans and
     // applies the launch options; then watches.
     QCoro::Task<> firstLaunch();
+    // Starts firstLaunch(); once it has restored the batch and started the scan, launched() is
+    // true, and the window makes its screens in the state that set.
     Q_INVOKABLE void requestFirstLaunch();
+    bool launched() const { return m_launched; }
     QCoro::Task<> continueFromPermission();
     Q_INVOKABLE void requestContinueFromPermission();
     QCoro::Task<> requestPhotos();
@@ -137,6 +141,7 @@ Q_SIGNALS:
     // The notification was clicked: show the window on the done screen.
     void showWindowRequested();
     void notificationOpenChanged();
+    void launchedChanged();
     // No chooser could be shown: the interface shows its own folder dialog, opened in `start` (the
     // folder asked for, else the home folder), and answers with addChosenFolders().
     void folderDialogRequested(const QString &title, const QString &acceptLabel, const QUrl &start);
@@ -202,6 +207,7 @@ private:
     std::unique_ptr<AppModel> m_model;
 
     bool m_notificationOpen = false;
+    bool m_launched = false;
     struct OpenQuestion {
         StoreQuestion question;
         QPromise<std::optional<bool>> answer;

@@ -99,6 +99,7 @@ ApplicationWindow {
                     model: AppModel
                 }
             }
+            makesScreens: window.setup.launched
             onRequestAccess: window.setup.requestContinueFromPermission()
         }
     }
@@ -113,6 +114,7 @@ ApplicationWindow {
             PhonePreview {
                 anchors.fill: parent
                 phoneHeight: window.setup.phoneHeight
+                makesScreens: window.setup.launched
             }
         }
     }

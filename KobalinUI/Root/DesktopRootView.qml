@@ -7,17 +7,22 @@ Item {
 
     // The home column's extra content (the sources panel).
     property Component sources
+    // While false the screens are not made yet (the window holds them back until the first launch
+    // has set the route and started the scan, so that they are built once, in that state).
+    property bool makesScreens: true
     signal requestAccess()
 
     Themed {
         id: themed
         objectName: "themed"
         anchors.fill: parent
-        content: Component {
-            DesktopScreens {
-                sources: root.sources
-                onRequestAccess: root.requestAccess()
-            }
+        content: root.makesScreens ? screens : null
+    }
+    Component {
+        id: screens
+        DesktopScreens {
+            sources: root.sources
+            onRequestAccess: root.requestAccess()
         }
     }
 

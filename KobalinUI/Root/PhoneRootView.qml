@@ -6,14 +6,18 @@ import Kobalin.UI
 Item {
     id: root
 
+    // While false the screens are not made yet, as in DesktopRootView.
+    property bool makesScreens: true
     signal requestAccess()
 
     Themed {
         anchors.fill: parent
-        content: Component {
-            PhoneScreens {
-                onRequestAccess: root.requestAccess()
-            }
+        content: root.makesScreens ? screens : null
+    }
+    Component {
+        id: screens
+        PhoneScreens {
+            onRequestAccess: root.requestAccess()
         }
     }
 

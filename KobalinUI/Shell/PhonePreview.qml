@@ -7,6 +7,8 @@ Item {
     id: root
 
     property real phoneHeight: 956
+    // While false the phone's screens are not made yet, as in DesktopRootView.
+    property bool makesScreens: true
 
     Item {
         id: phone
@@ -21,6 +23,7 @@ Item {
             anchors.fill: parent
             anchors.topMargin: 62
             anchors.bottomMargin: 20
+            makesScreens: root.makesScreens
         }
         PhoneStatusBar {
             width: parent.width

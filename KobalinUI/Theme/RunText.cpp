@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace kbl {
 
@@ -225,6 +227,9 @@ struct RunText::Laid {
     std::vector<Line> lines;
     bool truncated = false;
     qreal scale = 1;
+    // The runs at full size and their unwrapped measure, kept while only the size changes.
+    std::optional<Source> natural;
+    QSizeF unwrapped;
 };
 
 RunText::RunText(QQuickItem *parent) : QQuickPaintedItem(parent), m_laid(std::make_unique<Laid>())
@@ -239,6 +244,7 @@ RunText::~RunText() = default;
         if (field == value)                                                                                        \
             return;                                                                                                \
         field = value;                                                                                             \
+        m_styleChanged = true;                                                                                     \
         emit signal();                                                                                             \
         relayout();                                                                                                \
     } while (false)
@@ -354,6 +360,7 @@ void RunText::relayout()
 void RunText::doLayout()
 {
     auto laid = std::make_unique<Laid>();
+    const bool styleChanged = std::exchange(m_styleChanged, false);
     const StyledText runs = styledText();
     if (runs.isEmpty() || !(m_size > 0)) {
         m_laid = std::move(laid);
@@ -365,14 +372,35 @@ void RunText::doLayout()
     const qreal boxWidth = width() > 0 ? width() : 0;    // 0: no limit
     const qreal boxHeight = height() > 0 ? height() : 0;
 
-    const Source natural = makeSource(runs, 1.0, color, m_tracking);
-    const Pass unwrapped = runPass(natural, QTextOption::NoWrap, 0, 0, m_maximumLineCount, m_lineSpacing);
-    const Pass atWidth = runPass(natural, wrap, boxWidth, 0, m_maximumLineCount, m_lineSpacing);
-    setImplicitSize(std::ceil(unwrapped.width), std::ceil(atWidth.height));
-
-    auto fits = [&](qreal scale) {
-        return !runPass(makeSource(runs, scale, color, m_tracking), wrap, boxWidth, boxHeight, m_maximumLineCount, m_lineSpacing).overflow();
+    // A pass depends only on the scale and the box it is given: each distinct one runs once.
+    struct Run {
+        qreal scale, width, height;
+        Pass pass;
     };
+    std::vector<Run> runsDone;
+    auto passAt = [&](qreal scale, qreal width, qreal height) -> Pass & {
+        // Without a width a pass neither wraps nor is too wide.
+        const QTextOption::WrapMode mode = width > 0 ? wrap : QTextOption::NoWrap;
+        for (Run &done : runsDone) {
+            if (done.scale == scale && done.width == width && done.height == height)
+                return done.pass;
+        }
+        const Source source = scale == 1.0 ? *laid->natural : makeSource(runs, scale, color, m_tracking);
+        runsDone.push_back({scale, width, height, runPass(source, mode, width, height, m_maximumLineCount, m_lineSpacing)});
+        return runsDone.back().pass;
+    };
+
+    if (!styleChanged && m_laid->natural) {
+        laid->natural = std::move(m_laid->natural);
+        laid->unwrapped = m_laid->unwrapped;
+    } else {
+        laid->natural = makeSource(runs, 1.0, color, m_tracking);
+        const Pass &unwrapped = passAt(1.0, 0, 0);
+        laid->unwrapped = QSizeF(unwrapped.width, unwrapped.height);
+    }
+    setImplicitSize(std::ceil(laid->unwrapped.width()), std::ceil(passAt(1.0, boxWidth, 0).height));
+
+    auto fits = [&](qreal scale) { return !passAt(scale, boxWidth, boxHeight).overflow(); };
     qreal scale = 1.0;
     if (m_minimumScale < 1.0 && !fits(1.0)) {
         qreal lo = m_minimumScale;
@@ -387,8 +415,8 @@ void RunText::doLayout()
     }
     laid->scale = scale;
 
-    const Source source = makeSource(runs, scale, color, m_tracking);
-    Pass pass = runPass(source, wrap, boxWidth, boxHeight, m_maximumLineCount, m_lineSpacing);
+    const Source source = scale == 1.0 ? *laid->natural : makeSource(runs, scale, color, m_tracking);
+    Pass pass = std::move(passAt(scale, boxWidth, boxHeight));
     laid->truncated = pass.overflow();
 
     struct Placed {

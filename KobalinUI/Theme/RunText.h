@@ -167,6 +167,9 @@ private:
     qreal m_lineSpacing = 0;
 
     std::unique_ptr<Laid> m_laid;
+    // The text or its style changed since the last layout; a change of size alone keeps the
+    // unwrapped measure.
+    bool m_styleChanged = true;
     bool m_inLayout = false;
     bool m_layoutAgain = false;
 };

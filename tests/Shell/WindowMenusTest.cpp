@@ -1,6 +1,6 @@
 // The window's menus over a real composition root: each item that has a shortcut shows it as the
 // desktop writes it, and the key does what the item does; the questions the window asks in its
-// own dialogs are made when first asked.
+// own dialogs are made when first asked; the screens are made once the first launch has begun.
 
 #include "App/DesktopApp.h"
 #include "ShellRig.h"
@@ -153,4 +153,22 @@ TEST_F(ShellWindowMenus, QuestionsAreMadeWhenFirstAsked)
     Q_EMIT setup->photosPromptRequested();
     EXPECT_EQ(window->findChild<QObject *>(QStringLiteral("storeQuestion")), question);
     EXPECT_EQ(question->property("title").toString(), QStringLiteral("Allow Kobalin to see your photo library?"));
+}
+
+// The screens wait for the first launch, so that they are built once, in the state it set: on the
+// demonstration library the home column starts on the scanning card.
+TEST_F(ShellWindowMenus, ScreensAreMadeOnceTheFirstLaunchHasBegun)
+{
+    QQuickItem *root = window->contentItem();
+    EXPECT_NE(childNamed(root, QStringLiteral("rootChrome")), nullptr);
+    EXPECT_EQ(childNamed(root, QStringLiteral("homeSlot")), nullptr);
+
+    rig.setup->requestFirstLaunch();
+    QQuickItem *slot = childNamed(root, QStringLiteral("homeSlot"));
+    ASSERT_NE(slot, nullptr);
+    auto *home = slot->property("item").value<QQuickItem *>();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->property("card").toString(), QStringLiteral("scanning"));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(slot->property("item").value<QQuickItem *>(), home);
 }

@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+
 using namespace kbl;
 
 namespace {
@@ -167,6 +170,55 @@ TEST(RunText, EveryElideModeStaysInsideTheWidth)
     none.setWidth(none.implicitWidth() * 0.6);
     EXPECT_TRUE(none.truncated());
     EXPECT_EQ(none.lineCount(), 1);
+}
+
+// An item keeps its unwrapped measure while only its size changes: after any run of changes it must
+// lay out exactly as an item given the same values at once.
+TEST(RunText, LaysOutAsAFreshItemAfterEachChange)
+{
+    struct Values {
+        QString text = QStringLiteral("Kobalin found 12 big videos in 3 folders");
+        qreal size = 15;
+        qreal tracking = 0;
+        int lines = INT_MAX;
+        qreal width = 0;
+        qreal height = 0;
+        void apply(RunText &item) const
+        {
+            item.setText(text);
+            item.setSize(size);
+            item.setTracking(tracking);
+            item.setMaximumLineCount(lines);
+            item.setWidth(width);
+            item.setHeight(height);
+        }
+    };
+    const struct Step {
+        const char *name;
+        std::function<void(Values &)> change;
+    } steps[] = {
+        {"narrowed", [](Values &v) { v.width = 120; }},
+        {"new text", [](Values &v) { v.text = QStringLiteral("Saved 2.4 GB of 9.1 GB on this computer"); }},
+        {"widened", [](Values &v) { v.width = 400; }},
+        {"larger", [](Values &v) { v.size = 22; }},
+        {"tracked", [](Values &v) { v.tracking = 1.5; }},
+        {"one line, low", [](Values &v) { v.lines = 1; v.width = 90; v.height = 20; }},
+        {"unlimited again", [](Values &v) { v.lines = INT_MAX; v.width = 0; v.height = 0; }},
+    };
+    RunText changed;
+    Values values;
+    values.apply(changed);
+    for (const Step &step : steps) {
+        step.change(values);
+        values.apply(changed);
+        RunText fresh;
+        values.apply(fresh);
+        EXPECT_EQ(changed.implicitWidth(), fresh.implicitWidth()) << step.name;
+        EXPECT_EQ(changed.implicitHeight(), fresh.implicitHeight()) << step.name;
+        EXPECT_EQ(changed.lineCount(), fresh.lineCount()) << step.name;
+        EXPECT_EQ(changed.truncated(), fresh.truncated()) << step.name;
+        EXPECT_EQ(render(changed), render(fresh)) << step.name;
+    }
 }
 
 TEST(RunText, EmptyTextHasNoSize)
