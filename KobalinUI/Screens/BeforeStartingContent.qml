@@ -105,7 +105,11 @@ ColumnLayout {
         Layout.topMargin: 6
         implicitHeight: rows.implicitHeight
 
-        readonly property QualityRow selectedRow: repeater.count > root.selectedIndex ? repeater.itemAt(root.selectedIndex) as QualityRow : null
+        // Rows made so far. A sheet made in the background gets its rows after the repeater's count
+        // changed, so the chosen row is looked up again as each row comes.
+        property int rowsMade: 0
+        readonly property QualityRow selectedRow: qualityBlock.rowsMade > root.selectedIndex
+                                                  ? repeater.itemAt(root.selectedIndex) as QualityRow : null
         readonly property motionAnimation moving: root.reduceMotion ? Motion.fade : Motion.felt
 
         // Funky: the chosen row's felt patch, behind the rows.
@@ -148,6 +152,8 @@ ColumnLayout {
             Repeater {
                 id: repeater
                 model: root.qualities
+                onItemAdded: qualityBlock.rowsMade += 1
+                onItemRemoved: qualityBlock.rowsMade -= 1
                 QualityRow {
                     required property var modelData
                     objectName: "quality_" + modelData.value

@@ -106,6 +106,36 @@ Item {
             }
         }
 
+        // In the funky look the patch and the sewn button stand on the chosen row from the start,
+        // also when the sheet is made in the background, as the window makes it.
+        function test_chosenRowMarkedAtOnce_data() {
+            return [
+                { tag: "made at once", background: false },
+                { tag: "made in the background", background: true },
+            ]
+        }
+
+        function test_chosenRowMarkedAtOnce(data) {
+            open(videos(false).slice(0, 2))
+            let content = null
+            if (data.background) {
+                const incubator = contentComponent.incubateObject(stage, { theme: Theme.make(ThemeKind.Funky, false) },
+                                                                  Qt.Asynchronous)
+                tryVerify(() => incubator.status === Component.Ready, 5000)
+                content = incubator.object
+            } else {
+                content = make(ThemeKind.Funky)
+            }
+            const row = findChild(content, "quality_" + AppModel.sheetSettings.quality)
+            verify(row)
+            tryVerify(() => findChild(content, "patch").visible, 3000)
+            compare(findChild(content, "patch").y, row.y)
+            verify(findChild(content, "markButton").visible)
+            compare(findChild(content, "markButton").y, row.y + row.height / 2 - 15)
+            if (data.background)
+                content.destroy()
+        }
+
         // A sheet whose videos would all grow frees nothing on any row or on Start.
         function test_allGrow() {
             const video = videos(false)[3]
