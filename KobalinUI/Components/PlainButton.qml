@@ -6,6 +6,8 @@ import QtQuick.Templates as T
 T.AbstractButton {
     padding: 0
     Accessible.name: text
+    // A screen reader's press is a click.
+    Accessible.onPressAction: if (enabled) clicked()
     implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
 }

@@ -58,6 +58,7 @@ T.AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.onPressAction: if (control.enabled) control.clicked()
     // Announced disabled while disabled (ControlAccessible).
     readonly property bool accessibleControl: true
     Keys.onReturnPressed: control.clicked()

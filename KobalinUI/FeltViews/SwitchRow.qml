@@ -26,6 +26,7 @@ T.AbstractButton {
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: checked
+    Accessible.onPressAction: if (control.enabled) activate()
     // Space flips it as it does any button; Return and Enter do the same.
     function activate() {
         control.toggle()

@@ -33,4 +33,5 @@ T.Button {
         border.width: control.activeFocus ? 2 : 1
     }
     Accessible.name: text
+    Accessible.onPressAction: if (control.enabled) control.clicked()
 }

@@ -26,6 +26,18 @@ public:
         return describe(iface);
     }
 
+    // Asks the item's accessible element to press, as a screen reader does; false when it offers
+    // no press.
+    Q_INVOKABLE bool press(QQuickItem *item) const
+    {
+        QAccessibleInterface *iface = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        QAccessibleActionInterface *actions = iface ? iface->actionInterface() : nullptr;
+        if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            return false;
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
+
     // Everything announced below an item, depth first, as "Role:name" strings; the item itself may
     // be one that is not announced.
     Q_INVOKABLE QStringList announced(QQuickItem *item) const

@@ -79,7 +79,8 @@ Item {
         }
 
         // Every button, in both looks: one click runs the action once, Space and Return run it
-        // from the keyboard, and a screen reader hears one button named by its title.
+        // from the keyboard, a screen reader's press runs it, and a screen reader hears one button
+        // named by its title.
         function test_clickKeysAndName_data() {
             const rows = []
             for (const look of [["minimal", stage.minimalLight], ["funky", stage.funkyLight]]) {
@@ -113,6 +114,8 @@ Item {
             compare(spy.count, 2)
             keyClick(Qt.Key_Return)
             compare(spy.count, 3)
+            verify(A11y.press(b.button), "a screen reader can press it")
+            compare(spy.count, 4)
 
             const told = A11y.describe(b.button)
             compare(told.role, Accessible.Button)
@@ -158,6 +161,7 @@ Item {
             b.forceActiveFocus()
             keyClick(Qt.Key_Space)
             keyClick(Qt.Key_Return)
+            A11y.press(b.button)
             compare(spy.count, 0)
             if (data.component === primary) {
                 compare(b.button.opacity, 0.45)

@@ -221,6 +221,10 @@ Item {
             told = A11y.describe(t.button)
             verify(told.checkable)
             verify(!told.checked)
+            // A screen reader's press flips it as a click does.
+            verify(A11y.press(t.button))
+            compare(t.checked, true)
+            compare(haptics.count, 3)
         }
 
         function test_funkyToggleIsTheFeltToggle() {
@@ -236,6 +240,8 @@ Item {
             told = A11y.describe(t.button)
             verify(told.checkable)
             verify(!told.checked)
+            verify(A11y.press(t.button))
+            compare(t.checked, true)
         }
     }
 }
