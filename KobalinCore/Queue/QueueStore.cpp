@@ -1,11 +1,11 @@
 #include "Queue/QueueStore.h"
 
 #include "Files/SetAside.h"
+#include "Files/StateFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -13,8 +13,6 @@
 namespace kbl {
 
 namespace {
-
-constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 std::optional<QByteArray> readWhole(const QString &path)
 {
@@ -93,15 +91,7 @@ void QueueStore::save(const std::optional<QueueFile> &batch)
     const auto bytes = batch->encode();
     if (!bytes)
         return; // the previous file stays as it was
-    QSaveFile file(m_url);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(privateFile);
-    if (file.write(*bytes) != bytes->size()) {
-        file.cancelWriting();
-        return;
-    }
-    if (file.commit())
+    if (files::writePrivateFile(m_url, *bytes))
         m_fileKnownGood = true;
 }
 

@@ -57,15 +57,20 @@ QStringList readStateList(const QString &file)
     return list;
 }
 
-bool writeStateFile(const QString &stateFolder, const QString &file, const QByteArray &bytes)
+bool writePrivateFile(const QString &file, const QByteArray &bytes)
 {
-    if (prepareStateFolder(stateFolder)) // made when missing, never changed
-        return false;
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return out.write(bytes) == bytes.size() && out.commit();
+    return out.write(bytes) == bytes.size() && out.commit(); // uncommitted, the old file stays
+}
+
+bool writeStateFile(const QString &stateFolder, const QString &file, const QByteArray &bytes)
+{
+    if (prepareStateFolder(stateFolder)) // made when missing, never changed
+        return false;
+    return writePrivateFile(file, bytes);
 }
 
 } // namespace kbl::files

@@ -18,6 +18,10 @@ namespace kbl::files {
 std::optional<QString> prepareStateFolder(const QString &path, FileOperations &files);
 std::optional<QString> prepareStateFolder(const QString &path);
 
+// Replaces `file` whole with `bytes`, flushed to disk and only the user's to read; on any failure the
+// old file stays as it was. Answers whether it was replaced.
+bool writePrivateFile(const QString &file, const QByteArray &bytes);
+
 // A private file in the state folder, only the user's to read: the folder is made when missing and
 // the file replaced whole, flushed to disk. Answers whether it was.
 bool writeStateFile(const QString &stateFolder, const QString &file, const QByteArray &bytes);

@@ -1,12 +1,12 @@
 #include "Settings/SettingsStore.h"
 
 #include "Files/SetAside.h"
+#include "Files/StateFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cmath>
 
@@ -16,7 +16,6 @@ namespace {
 
 constexpr QFileDevice::Permissions privateFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // Every value is stored as a one-member object naming its type: JSON alone cannot tell 30.0 from
 // 30, nor data from text.
@@ -204,15 +203,7 @@ void FileSettings::write()
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
         object.insert(it.key(), encoded(it.value()));
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(privateFile);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    files::writePrivateFile(m_path, bytes);
 }
 
 std::unique_ptr<SettingsStore> openUserDefaults(bool demonstration)
