@@ -1,5 +1,7 @@
 #include "AppModel/Preferences.h"
 
+#include "AppModel/Assign.h"
+
 #include <cmath>
 
 namespace kbl {
@@ -38,28 +40,19 @@ Preferences::Preferences(settings::SettingsStore *store, QObject *parent) : QObj
 
 void Preferences::setTheme(ThemeKind theme)
 {
-    if (m_theme != theme) {
-        m_theme = theme;
-        Q_EMIT themeChanged();
-    }
+    assign(this, m_theme, theme, &Preferences::themeChanged);
     m_store->setValue(themeKey, rawValue(theme));
 }
 
 void Preferences::setLimitBytes(qint64 limit)
 {
-    if (m_limitBytes != limit) {
-        m_limitBytes = limit;
-        Q_EMIT limitBytesChanged();
-    }
+    assign(this, m_limitBytes, limit, &Preferences::limitBytesChanged);
     m_store->setValue(limitKey, qint64(limit));
 }
 
 void Preferences::setDefaults(const ConversionSettings &defaults)
 {
-    if (m_defaults != defaults) {
-        m_defaults = defaults;
-        Q_EMIT defaultsChanged();
-    }
+    assign(this, m_defaults, defaults, &Preferences::defaultsChanged);
     const QByteArray data = m_defaults.toJsonData();
     if (!data.isEmpty()) // an encoding failure stores nothing
         m_store->setValue(defaultsKey, data);

@@ -378,6 +378,7 @@ void RunText::doLayout()
         Pass pass;
     };
     std::vector<Run> runsDone;
+    auto sourceAt = [&](qreal scale) { return scale == 1.0 ? *laid->natural : makeSource(runs, scale, color, m_tracking); };
     auto passAt = [&](qreal scale, qreal width, qreal height) -> Pass & {
         // Without a width a pass neither wraps nor is too wide.
         const QTextOption::WrapMode mode = width > 0 ? wrap : QTextOption::NoWrap;
@@ -385,8 +386,7 @@ void RunText::doLayout()
             if (done.scale == scale && done.width == width && done.height == height)
                 return done.pass;
         }
-        const Source source = scale == 1.0 ? *laid->natural : makeSource(runs, scale, color, m_tracking);
-        runsDone.push_back({scale, width, height, runPass(source, mode, width, height, m_maximumLineCount, m_lineSpacing)});
+        runsDone.push_back({scale, width, height, runPass(sourceAt(scale), mode, width, height, m_maximumLineCount, m_lineSpacing)});
         return runsDone.back().pass;
     };
 
@@ -415,7 +415,7 @@ void RunText::doLayout()
     }
     laid->scale = scale;
 
-    const Source source = scale == 1.0 ? *laid->natural : makeSource(runs, scale, color, m_tracking);
+    const Source source = sourceAt(scale);
     Pass pass = std::move(passAt(scale, boxWidth, boxHeight));
     laid->truncated = pass.overflow();
 
